@@ -2,6 +2,7 @@
 #include "app/Modes.h"
 #include "common/DataFiles.h"
 #include "common/ProgramInfo.h"
+#include "platform/Settings.h"
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "platform/Ui.h"

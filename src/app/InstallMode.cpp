@@ -4,6 +4,7 @@
 #include "associations/Associator.h"
 #include "common/DataFiles.h"
 #include "common/ProgramInfo.h"
+#include "platform/Settings.h"
 #include "platform/System.h"
 #include "updates/DownloadDialog.h"
 #include "updates/VersionChecks.h"

@@ -14,9 +14,4 @@ Text ProgramVersionText();
 // The publisher word: analytics key "pub" and a path segment of info-site pages.
 inline const Text kPublisher = u"tovix";
 
-// Base URLs without trailing slash. Built-in defaults; ORVANEL_INFO_SITE and
-// ORVANEL_DOWNLOAD_SITE override them for tests, staging and the demo site.
-Text InfoSiteBase();
-Text DownloadSiteBase();
-
 }  // namespace orvanel

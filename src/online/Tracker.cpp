@@ -5,6 +5,7 @@
 
 #include "common/DataFiles.h"
 #include "common/ProgramInfo.h"
+#include "platform/Settings.h"
 #include "online/HttpTransfer.h"
 #include "online/MachineId.h"
 #include "platform/DataFolder.h"

@@ -1,6 +1,7 @@
 #include "prompt/InfoPageAddress.h"
 
 #include "common/ProgramInfo.h"
+#include "platform/Settings.h"
 
 namespace orvanel {
 namespace {

@@ -5,6 +5,8 @@
 
 #include "platform/Diagnostics.h"
 #include "platform/Files.h"
+#include "platform/Settings.h"
+#include "platform/SystemSettings.h"
 #include "resources/UpdateKey.h"
 
 namespace orvanel {
@@ -27,13 +29,17 @@ std::optional<std::string> ReadKeyFile(const char* path) {
 }  // namespace
 
 std::optional<std::string> UpdateKeyPem() {
-  const char* path = std::getenv("ORVANEL_UPDATE_KEY");
-  if (!path || !*path) return std::string(kBuiltInUpdateKey);
-  std::optional<std::string> pem = ReadKeyFile(path);
-  if (!pem)
-    platform::ReportDiagnostic(std::string("orvanel: ORVANEL_UPDATE_KEY=\"") + path +
-                               "\" cannot be read");
-  return pem;
+  if (BuildTakesEnvironmentSettings() && !platform::IsElevatedCopy()) {
+    if (const char* path = std::getenv("ORVANEL_UPDATE_KEY"); path && *path) {
+      std::optional<std::string> pem = ReadKeyFile(path);
+      if (!pem)
+        platform::ReportDiagnostic(std::string("orvanel: ORVANEL_UPDATE_KEY=\"") + path +
+                                   "\" cannot be read");
+      return pem;
+    }
+  }
+  if (auto pem = platform::SystemSetting("update_key")) return pem;
+  return std::string(kBuiltInUpdateKey);
 }
 
 }  // namespace orvanel

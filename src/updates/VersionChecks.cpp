@@ -7,6 +7,7 @@
 
 #include "common/DataFiles.h"
 #include "common/ProgramInfo.h"
+#include "platform/Settings.h"
 #include "online/HttpTransfer.h"
 #include "platform/DataFolder.h"
 #include "platform/Files.h"

@@ -4,6 +4,7 @@
 #include "common/ProgramInfo.h"
 #include "common/Text.h"
 #include "platform/CodePage.h"
+#include "platform/Settings.h"
 #include "TestSupport.h"
 
 namespace orvanel {
@@ -54,8 +55,8 @@ TEST(ProgramInfoTest, VersionPublisherAndOverridableSites) {
   {
     test::ScopedEnv info("ORVANEL_INFO_SITE", std::nullopt);
     test::ScopedEnv download("ORVANEL_DOWNLOAD_SITE", std::nullopt);
-    EXPECT_EQ(InfoSiteBase(), u"http://info.orvanel.example");
-    EXPECT_EQ(DownloadSiteBase(), u"http://download.orvanel.example");
+    EXPECT_EQ(InfoSiteBase(), u"https://info.orvanel.example");
+    EXPECT_EQ(DownloadSiteBase(), u"https://download.orvanel.example");
   }
   test::ScopedEnv info("ORVANEL_INFO_SITE", "http://127.0.0.1:8080");
   EXPECT_EQ(InfoSiteBase(), u"http://127.0.0.1:8080");
