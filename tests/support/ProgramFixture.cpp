@@ -104,7 +104,6 @@ RunResult ProgramFixture::RunProgram(const std::string& name,
   options.env.emplace("PATH", (dir_ / "bin") + ":/usr/bin:/bin");
   options.env.emplace("ORVANEL_TEST_PKEXEC_DIR", dir_.path());
   options.bindMounts.emplace_back(StandInPath("pkexec"), "/usr/bin/pkexec");
-  options.bindMounts.emplace_back(StandInPath("xdg-open"), "/usr/bin/xdg-open");
   // The administrator's folders of every run are the test's own.
   options.bindMounts.emplace_back(dir_ / "etc", "/etc/orvanel");
   options.bindMounts.emplace_back(dir_ / "var", "/var/lib/orvanel");
@@ -113,7 +112,7 @@ RunResult ProgramFixture::RunProgram(const std::string& name,
     options.unsetEnv.push_back(name);
   RunResult result = test::Run(argv, options);
   if (result.exitCode == 125 && result.err.empty())
-    throw std::runtime_error("cannot mount the stand-ins over /usr/bin/pkexec and /usr/bin/xdg-open");
+    throw std::runtime_error("cannot mount the pkexec stand-in and the test's system folders");
   return result;
 }
 

@@ -1,8 +1,8 @@
 // Runs the built programs as whole processes in a setting of their own: a temporary
 // store (also used by the test process itself), data, configuration and
 // application folders, sites where nothing listens until a test gives its own, the
-// terminal frontend, and stand-ins mounted over /usr/bin/pkexec (setuid root, see
-// PkexecStandIn.cpp) and /usr/bin/xdg-open (recording) for each run, with folders of
+// terminal frontend, a recording xdg-open first on PATH, and a stand-in mounted over
+// /usr/bin/pkexec (setuid root, see PkexecStandIn.cpp) for each run, with folders of
 // the test's own over /etc/orvanel and /var/lib/orvanel. The tests run as root, which
 // the mounts need.
 #pragma once

@@ -46,4 +46,18 @@ std::string SigningKey::Sign(const std::string& file, const std::string& digest)
   return ReadFile(signature);
 }
 
+std::map<std::string, std::string> SignRelease(const std::string& installer,
+                                               const std::string& version, const SigningKey& key) {
+  const TempDir work;
+  WriteFile(work / "built.exe", installer);
+  const RunResult signing = Run({std::string(ORVANEL_SOURCE_DIR) + "/scripts/sign-release.sh",
+                                 work / "built.exe", version, key.PrivateKeyFile(), work / "site"});
+  if (signing.exitCode != 0) throw std::runtime_error("sign-release.sh failed: " + signing.err);
+  std::map<std::string, std::string> files;
+  for (const char* name : {"installer.exe", "software_version.txt", "update-manifest.txt",
+                           "update-manifest.txt.sig"})
+    files[name] = ReadFile(work / ("site/" + std::string(name)));
+  return files;
+}
+
 }  // namespace orvanel::test

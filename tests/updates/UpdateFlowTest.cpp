@@ -69,19 +69,10 @@ class UpdateFlowTest : public ProgramFixture {
   // the manifest of `manifestVersion` (default: the offered one) signed with `key`.
   void ServeRelease(const std::string& installer, const std::string& offered,
                     const SigningKey& key, const std::string& manifestVersion = "") {
+    for (const auto& [name, bytes] :
+         SignRelease(installer, manifestVersion.empty() ? offered : manifestVersion, key))
+      site_.Serve("/" + name, bytes);
     site_.Serve("/software_version.txt", offered);
-    site_.Serve("/installer.exe", installer);
-    const std::string manifest = ManifestOf(installer, manifestVersion.empty() ? offered : manifestVersion);
-    site_.Serve("/update-manifest.txt", manifest);
-    site_.Serve("/update-manifest.txt.sig", SignatureOf(manifest, key));
-  }
-
-  // What the publisher's release script writes for `installer` as `version`.
-  std::string ManifestOf(const std::string& installer, const std::string& version) {
-    WriteFile(dir_ / "to-hash", installer);
-    const RunResult sum = test::Run({"/usr/bin/sha256sum", dir_ / "to-hash"});
-    return "version=" + version + "\nfile=installer.exe\nsize=" + std::to_string(installer.size()) +
-           "\nsha256=" + sum.out.substr(0, 64) + "\n";
   }
 
   // The argument lists pkexec was started with: `expected` of them, or when none are
@@ -224,7 +215,7 @@ class UnverifiedUpdateTest : public UpdateFlowTest,
 
 TEST_P(UnverifiedUpdateTest, IsDeletedAndNotHandedOn) {
   ServeRelease(kInstaller, "0.3", *publisher_);
-  const std::string manifest = ManifestOf(kInstaller, "0.3");
+  const std::string manifest = SignRelease(kInstaller, "0.3", *publisher_)["update-manifest.txt"];
   switch (GetParam().kind) {
     case UnverifiedCase::Unsigned:
       site_.Serve("/update-manifest.txt.sig", "", 404);

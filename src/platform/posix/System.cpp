@@ -1,6 +1,6 @@
 // Process and user facts natively: /proc for the program and its arguments,
 // the XDG data folder, effective user 0 as administrator, pkexec for elevation.
-// Programs are started by their fixed paths, never looked up on PATH.
+// pkexec is started by its fixed path, never looked up on PATH.
 #include "platform/System.h"
 
 #include <pwd.h>
@@ -35,7 +35,6 @@ std::string DataHome() {
 }
 
 constexpr char kPkexec[] = "/usr/bin/pkexec";
-constexpr char kXdgOpen[] = "/usr/bin/xdg-open";
 
 }  // namespace
 
@@ -86,8 +85,11 @@ void StartElevated(const Text& program, const Text& parameters) {
   posix::RunElevatedCopy(argv, WideToUtf8(ProcessDataFolder()));
 }
 
+// The browser opener runs as the user, so the user's own PATH may choose it; only its
+// absolute folders count.
 bool OpenUrlInBrowser(const Text& url) {
-  return posix::StartDetached({kXdgOpen, WideToUtf8(url)}, posix::ChildInput::Detach);
+  const auto opener = posix::FindOnPath("xdg-open");
+  return opener && posix::StartDetached({*opener, WideToUtf8(url)}, posix::ChildInput::Detach);
 }
 
 }  // namespace orvanel::platform
