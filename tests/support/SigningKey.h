@@ -31,4 +31,7 @@ class SigningKey {
 // The openssl tool; fails the test when it is not installed.
 std::string OpensslTool();
 
+// Runs the openssl tool with these arguments; fails the test when it refuses.
+void RunOpenssl(const std::vector<std::string>& arguments);
+
 }  // namespace orvanel::test
