@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "online/TransferLimits.h"
 #include "platform/CodePage.h"
 #include "platform/Diagnostics.h"
 #include "platform/Files.h"
+#include "platform/Settings.h"
 
 namespace orvanel {
 namespace {
@@ -34,6 +37,25 @@ void SetTimeLimits(CURL* curl, long totalSeconds) {
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.slowestBytesPerSecond);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, totalSeconds);
+}
+
+// Web addresses only (no file://, no other protocol, whatever the address says), and an
+// HTTPS site's certificate always verified, name included: against the system's
+// authorities, or only those of the CA file that the "ca_file" setting names. A
+// certificate that does not verify fails the transfer; nothing falls back to plain HTTP.
+// Anything but CURLE_OK means the transfer must not run.
+CURLcode SetTransportSecurity(CURL* curl) {
+  CURLcode result = curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  if (result == CURLE_OK) result = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  if (result == CURLE_OK) result = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  const std::optional<std::string> caFile = Setting("ORVANEL_CA_FILE", "ca_file");
+  if (result != CURLE_OK || !caFile || caFile->empty()) return result;
+  result = curl_easy_setopt(curl, CURLOPT_CAINFO, caFile->c_str());
+  // OpenSSL would also trust the system's certificate folder; Schannel has none
+  // (CURLE_NOT_BUILT_IN) and with a CA file trusts only that file already.
+  const CURLcode noFolder = curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+  if (result == CURLE_OK && noFolder != CURLE_NOT_BUILT_IN) result = noFolder;
+  return result;
 }
 
 // The URLs are plain ASCII, so the system's narrow charset gives the same bytes
@@ -146,7 +168,8 @@ void HttpPing(const Text& url) {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ReceiveReportAnswer);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
   SetTimeLimits(curl, CurrentTransferLimits().textTotalSeconds);
-  const CURLcode result = curl_easy_perform(curl);
+  CURLcode result = SetTransportSecurity(curl);
+  if (result == CURLE_OK) result = curl_easy_perform(curl);
   std::fflush(stdout);
   if (result != CURLE_OK)
     platform::ReportDiagnostic(std::string("curl_easy_perform() failed: ") +
@@ -168,7 +191,8 @@ std::optional<std::string> HttpGetText(const Text& url) {
     // An answer that declares itself too long is refused before its body comes.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.textMaxBytes));
     SetTimeLimits(curl, limits.textTotalSeconds);
-    outcome.result = curl_easy_perform(curl);
+    outcome.result = SetTransportSecurity(curl);
+    if (outcome.result == CURLE_OK) outcome.result = curl_easy_perform(curl);
     outcome.status = ResponseStatus(curl);
     outcome.tooLarge = receiver.tooLarge || outcome.result == CURLE_FILESIZE_EXCEEDED;
     curl_easy_cleanup(curl);
@@ -209,7 +233,8 @@ bool HttpDownloadFile(const Text& url, const Text& destination,
   // of the receiver, not tens of thousands.
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kDownloadBlockBytes);
   Outcome outcome;
-  outcome.result = curl_easy_perform(curl);
+  outcome.result = SetTransportSecurity(curl);
+  if (outcome.result == CURLE_OK) outcome.result = curl_easy_perform(curl);
   outcome.status = ResponseStatus(curl);
   outcome.tooLarge = receiver.tooLarge || outcome.result == CURLE_FILESIZE_EXCEEDED;
   curl_easy_cleanup(curl);

@@ -5,7 +5,13 @@
 #include <stdexcept>
 
 namespace orvanel::test {
-namespace {
+
+std::string OpensslTool() {
+  const std::string tool = "/usr/bin/openssl";
+  if (!FileExists(tool))
+    throw std::runtime_error("the openssl tool is missing (scripts/install-deps.sh installs it)");
+  return tool;
+}
 
 void RunOpenssl(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv = {OpensslTool()};
@@ -13,15 +19,6 @@ void RunOpenssl(const std::vector<std::string>& arguments) {
   const RunResult result = Run(argv);
   if (result.exitCode != 0)
     throw std::runtime_error("openssl " + arguments.front() + " failed: " + result.err);
-}
-
-}  // namespace
-
-std::string OpensslTool() {
-  const std::string tool = "/usr/bin/openssl";
-  if (!FileExists(tool))
-    throw std::runtime_error("the openssl tool is missing (scripts/install-deps.sh installs it)");
-  return tool;
 }
 
 SigningKey::SigningKey(const std::vector<std::string>& genpkeyOptions) {

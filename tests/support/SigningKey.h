@@ -39,4 +39,7 @@ std::map<std::string, std::string> SignRelease(const std::string& installer,
 // The openssl tool; fails the test when it is not installed.
 std::string OpensslTool();
 
+// Runs the openssl tool with these arguments; fails the test when it refuses.
+void RunOpenssl(const std::vector<std::string>& arguments);
+
 }  // namespace orvanel::test
