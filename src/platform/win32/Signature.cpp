@@ -33,13 +33,13 @@ constexpr size_t kReadBlockBytes = 64 * 1024;
 std::vector<BYTE> PemToDer(const std::string& pem) {
   if (pem.empty() || pem.size() > 0x100000) return {};
   DWORD size = 0;
-  if (!CryptStringToBinaryA(pem.data(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
-                            nullptr, &size, nullptr, nullptr)) {
+  if (!CryptStringToBinaryA(pem.data(), static_cast<DWORD>(pem.size()),
+                            CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr)) {
     return {};
   }
   std::vector<BYTE> der(size);
-  if (!CryptStringToBinaryA(pem.data(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
-                            der.data(), &size, nullptr, nullptr)) {
+  if (!CryptStringToBinaryA(pem.data(), static_cast<DWORD>(pem.size()),
+                            CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr, nullptr)) {
     return {};
   }
   der.resize(size);
@@ -51,13 +51,13 @@ HCRYPTKEY ImportRsaKey(HCRYPTPROV provider, const std::vector<BYTE>& der) {
   CERT_PUBLIC_KEY_INFO* info = nullptr;
   DWORD infoSize = 0;
   if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO, der.data(),
-                           static_cast<DWORD>(der.size()), CRYPT_DECODE_ALLOC_FLAG, nullptr, &info,
-                           &infoSize)) {
+                           static_cast<DWORD>(der.size()), CRYPT_DECODE_ALLOC_FLAG, nullptr,
+                           &info, &infoSize)) {
     return 0;
   }
   HCRYPTKEY key = 0;
-  const bool rsa =
-      info->Algorithm.pszObjId && std::strcmp(info->Algorithm.pszObjId, szOID_RSA_RSA) == 0;
+  const bool rsa = info->Algorithm.pszObjId &&
+                   std::strcmp(info->Algorithm.pszObjId, szOID_RSA_RSA) == 0;
   if (rsa && !CryptImportPublicKeyInfo(provider, X509_ASN_ENCODING, info, &key)) key = 0;
   LocalFree(info);
   if (!key) return 0;
