@@ -10,11 +10,23 @@ import sys
 import time
 import unittest
 
-from winetest import FIXTURES_DIR, HELPERS_DIR, LoopbackSite, WineTestCase, require
+from winetest import (FIXTURES_DIR, HELPERS_DIR, LoopbackSite, WineTestCase, make_key_pair,
+                      require)
 
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 WS_SYSMENU = 0x00080000
 UPDATE = "Orvanel Update"
+
+
+def sign(data, private_key, folder):
+    """The signature of `data` as the release signing writes it (openssl dgst -sha256 -sign)."""
+    payload = os.path.join(folder, "signed.bin")
+    with open(payload, "wb") as file:
+        file.write(data)
+    subprocess.run(["openssl", "dgst", "-sha256", "-sign", private_key, "-out", payload + ".sig",
+                    payload], check=True, capture_output=True)
+    with open(payload + ".sig", "rb") as file:
+        return file.read()
 
 
 class UpdatesUnderWineTest(WineTestCase):
@@ -29,41 +41,24 @@ class UpdatesUnderWineTest(WineTestCase):
         cls.catalogue = catalogue + b"".join(b"orvgen%04d\r\n" % i for i in range(400))
         with open(os.path.join(HELPERS_DIR, "installer_stand_in.exe"), "rb") as file:
             cls.installer = file.read()
-        cls.signature, public_key = cls.sign(cls.installer)
+        keys = os.path.join(cls.wine.root, "keys")
+        cls.private_key, public_key = make_key_pair(keys)
+        cls.signature = sign(cls.installer, cls.private_key, keys)
         cls.site = LoopbackSite(
             {"/data_version.txt": b"7", "/extensions.txt": cls.catalogue,
              "/software_version.txt": b"0.2", "/installer.exe": cls.installer,
              "/installer.exe.sig": cls.signature},
             slow={"/extensions.txt": 6, "/installer.exe": 3})
         cls.installer_log = os.path.join(cls.wine.root, "installer.log")
-        cls.wine.env.update({"ORVANEL_INFO_SITE": cls.site.base,
-                             "ORVANEL_DOWNLOAD_SITE": cls.site.base,
-                             "ORVANEL_UPDATE_KEY": cls.wine.windows_path(public_key),
-                             "ORVANEL_TEST_INSTALLER_LOG": cls.wine.windows_path(cls.installer_log)})
+        with open(public_key, encoding="ascii") as file:
+            cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base,
+                                          update_key=file.read())
+        cls.wine.env["ORVANEL_TEST_INSTALLER_LOG"] = cls.wine.windows_path(cls.installer_log)
         cls.data_folder = os.path.join(cls.wine.appdata(), "Orvanel")
         os.makedirs(cls.data_folder)
         cls.document = os.path.join(cls.wine.root, "report.xyz")
         with open(cls.document, "w") as file:
             file.write("content\n")
-
-    @classmethod
-    def sign(cls, data):
-        """A signature of `data` as the release signing writes it (openssl dgst -sha256
-        -sign), with a key pair made for this run; the signature and the public key's file."""
-        keys = os.path.join(cls.wine.root, "keys")
-        os.makedirs(keys, exist_ok=True)
-        private, public = os.path.join(keys, "private.pem"), os.path.join(keys, "public.pem")
-        payload = os.path.join(keys, "installer.exe")
-        with open(payload, "wb") as file:
-            file.write(data)
-        for command in (["openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt",
-                         "rsa_keygen_bits:2048", "-out", private],
-                        ["openssl", "pkey", "-in", private, "-pubout", "-out", public],
-                        ["openssl", "dgst", "-sha256", "-sign", private, "-out",
-                         payload + ".sig", payload]):
-            subprocess.run(command, check=True, capture_output=True)
-        with open(payload + ".sig", "rb") as file:
-            return file.read(), public
 
     @classmethod
     def tearDownClass(cls):
@@ -146,29 +141,34 @@ class UpdatesUnderWineTest(WineTestCase):
         self.assertEqual(len(started), 1)
 
 
-    def test_4_installer_with_a_signature_that_does_not_fit_is_deleted_and_not_started(self):
+    def test_4_installer_whose_signature_does_not_fit_is_deleted_and_not_started(self):
         self.site.files["/software_version.txt"] = b"0.3"
         tampered = bytearray(self.signature)
         tampered[len(tampered) // 2] ^= 0x01
-        self.site.files["/installer.exe.sig"] = bytes(tampered)
-        if os.path.exists(self.installer_log):
-            os.remove(self.installer_log)
-        try:
-            process = self.start_file_mode()
-            self.wine.message_box("Update Orvanel", IDYES)
-            self.watch_update_dialog()
-            message, buttons = self.wine.message_box("Update Orvanel", IDOK)
-            self.assertEqual(self.wine.finish(process)[0], 0)
-        finally:
-            self.site.files["/installer.exe.sig"] = self.signature
-        self.assertEqual(message,
-                         "The downloaded update could not be verified. Nothing was installed.")
-        self.assertEqual(buttons, [IDOK])
-        self.assertIsNone(self.data_file("installer.exe"))
-        self.assertIsNone(self.data_file("tmp_file"))
-        time.sleep(3)  # a started installer would have written its record by now
-        self.assertFalse(os.path.exists(self.installer_log))
-
+        # The environment names the decoy key: an elevated copy must not believe it.
+        by_environment_key = sign(self.installer, self.decoy_private_key,
+                                  os.path.join(self.wine.root, "keys"))
+        for case, signature in (("tampered", bytes(tampered)),
+                                ("signed with the environment's key", by_environment_key)):
+            with self.subTest(case):
+                self.site.files["/installer.exe.sig"] = signature
+                if os.path.exists(self.installer_log):
+                    os.remove(self.installer_log)
+                try:
+                    process = self.start_file_mode()
+                    self.wine.message_box("Update Orvanel", IDYES)
+                    self.watch_update_dialog()
+                    message, buttons = self.wine.message_box("Update Orvanel", IDOK)
+                    self.assertEqual(self.wine.finish(process)[0], 0)
+                finally:
+                    self.site.files["/installer.exe.sig"] = self.signature
+                self.assertEqual(
+                    message, "The downloaded update could not be verified. Nothing was installed.")
+                self.assertEqual(buttons, [IDOK])
+                self.assertIsNone(self.data_file("installer.exe"))
+                self.assertIsNone(self.data_file("tmp_file"))
+                time.sleep(3)  # a started installer would have written its record by now
+                self.assertFalse(os.path.exists(self.installer_log))
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -8,9 +8,12 @@
 //                                           copy and the security of its folders, and
 //                                           with "start" starts it
 //   platform_probe start PATH               starts PATH as a protected copy
+//   platform_probe settings-key-access SDDL gives HKLM\SOFTWARE\Orvanel the owner and
+//                                           access list SDDL (as an administrator may, or
+//                                           get wrong)
 //
-// Lines are "key<TAB>value", UTF-8. Exit code 0 on success, 3 when nothing was taken,
-// 4 when nothing was started, 1 for a usage error.
+// Lines are "key<TAB>value", UTF-8, a line end in a value written as \n. Exit code 0 on success, 3
+// when nothing was taken, 4 when nothing was started, 1 for a usage error.
 #include <windows.h>
 
 #include <aclapi.h>
@@ -30,8 +33,11 @@ using orvanel::Text;
 Text FromWide(const wchar_t* text) { return Text(reinterpret_cast<const char16_t*>(text)); }
 const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
+// One line per key: a line end inside the value is written as the two characters \n.
 void Print(const char* key, const std::string& value) {
-  std::printf("%s\t%s\n", key, value.c_str());
+  std::string line;
+  for (char c : value) line += c == '\n' ? std::string("\\n") : std::string(1, c);
+  std::printf("%s\t%s\n", key, line.c_str());
 }
 
 // The owner and access list of a file or folder in the security descriptor language.
@@ -87,6 +93,23 @@ int Take(const Text& name, uint64_t maxBytes, bool start) {
   return orvanel::platform::StartProtected(copy->path) ? 0 : 4;
 }
 
+int SetSettingsKeyAccess(const wchar_t* sddl) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
+                                                            nullptr))
+    return 1;
+  HKEY key = nullptr;
+  LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Orvanel", 0,
+                              WRITE_DAC | WRITE_OWNER | KEY_WOW64_64KEY, &key);
+  if (result == ERROR_SUCCESS) {
+    result =
+        RegSetKeySecurity(key, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, descriptor);
+    RegCloseKey(key);
+  }
+  LocalFree(descriptor);
+  return result == ERROR_SUCCESS ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -97,6 +120,8 @@ int wmain(int argc, wchar_t** argv) {
   else if (command == u"take" && (argc == 4 || argc == 5))
     code = Take(FromWide(argv[2]), std::wcstoull(argv[3], nullptr, 10),
                 argc == 5 && FromWide(argv[4]) == u"start");
+  else if (command == u"settings-key-access" && argc == 3)
+    code = SetSettingsKeyAccess(argv[2]);
   else if (command == u"start" && argc == 3)
     code = orvanel::platform::StartProtected(FromWide(argv[2])) ? 0 : 4;
   std::fflush(stdout);
