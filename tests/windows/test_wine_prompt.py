@@ -148,22 +148,19 @@ class PromptUnderWineTest(WineTestCase):
                 self.assertEqual(self.pages(wait_for=1), ([self.site.base + page], [page]))
 
     def test_3_open_with_shows_the_system_chooser(self):
-        # A rundll32.exe in the current directory (a stand-in that records its start) is
-        # not the system's and is never started.
-        planted = os.path.join(self.wine.root, "planted")
-        os.makedirs(planted, exist_ok=True)
-        shutil.copy(os.path.join(HELPERS_DIR, "installer_stand_in.exe"),
-                    os.path.join(planted, "rundll32.exe"))
-        planted_log = os.path.join(self.wine.root, "planted-rundll32.log")
-        process = self.start_prompt("report.xyz", cwd=planted, env={
-            "ORVANEL_TEST_INSTALLER_LOG": self.wine.windows_path(planted_log)})
+        # The chooser's rundll32.exe is named by its full path in the system folder, so
+        # no file of that name elsewhere (the current directory, the path) can stand in.
+        process = self.start_prompt("report.xyz", env={"WINEDEBUG": CHOOSER_DEBUG + ",trace+exec"})
         self.wine.dialog("Orvanel")
         self.press(OPEN_WITH, IDOK)
         path = 'L"' + self.path_of("report.xyz").replace("\\", "\\\\") + '"'
         self.assertTrue(self.wine.wait_for_error_output(process, path))
-        self.assertEqual(self.wine.finish(process)[0], 0)
+        code, err = self.wine.finish(process)
+        self.assertEqual(code, 0)
         self.assertEqual(self.pages(), ([], []))
-        self.assertFalse(os.path.exists(planted_log))
+        asked = re.findall(r'SHELL_execute mask=\S+ hwnd=\S+ verb=\S+ file=(L"[^"]*")', err)
+        self.assertEqual([file.lower() for file in asked],
+                         ['l"c:\\\\windows\\\\system32\\\\rundll32.exe"'])
 
     def test_4_do_not_show_again_writes_the_ignore_list_only(self):
         process = self.start_prompt("notes.orvnew")
