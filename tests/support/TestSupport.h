@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvanel::test {
@@ -56,6 +57,10 @@ struct RunOptions {
   std::map<std::string, std::string> env;       // set on top of the current environment
   std::vector<std::string> unsetEnv;            // removed from it
   std::optional<unsigned> runAsUser;            // run with this user and group id
+  // Files or folders (first) put in place of others (second) for this run only, in a
+  // mount namespace of its own: the programs that orvanel starts by fixed paths are
+  // replaced so. Needs root; the run fails when they cannot be made.
+  std::vector<std::pair<std::string, std::string>> bindMounts;
   int timeoutSeconds = 60;                      // killed after that
   std::optional<std::chrono::milliseconds> killAfter;  // killed sooner, as a crash would
 };
