@@ -174,7 +174,9 @@ class ElevatedCopyUnderWineTest(WineTestCase):
         self.assertEqual(COPY_PATH.match(copy["path"]).group(1), "installer.exe")
         self.assertEqual((copy["size"], copy["sha256"]),
                          (str(len(payload)), hashlib.sha256(payload).hexdigest()))
-        # Nothing was started from it, so nothing is left.
+        # Handed over, the caller's file is gone; nothing was started from the copy, so
+        # nothing is left of it either.
+        self.assertFalse(os.path.exists(os.path.join(self.data_folder, "installer.exe")))
         self.assertEqual(self.copies_left(), [])
 
     def test_6_what_is_no_plain_file_of_the_data_folder_is_not_taken(self):

@@ -1,5 +1,6 @@
-// Copies that an elevated copy takes from its caller's data folder, kept in a folder of
-// its own under %ProgramData%\Orvanel\ that only SYSTEM and Administrators can change.
+// Copies that an elevated copy takes from its caller's data folder (which then loses the
+// file), kept in a folder of its own under %ProgramData%\Orvanel\ that only SYSTEM and
+// Administrators can change.
 // The copy is hashed as it is written, so what was hashed is what lies there; the user
 // can neither change nor rename it, so what is started is what was checked.
 #include "platform/ProtectedCopy.h"
@@ -179,7 +180,7 @@ std::optional<ProtectedFile> TakeFromCaller(const Text& name, uint64_t maxBytes)
   const OwnedHandle callerFolder = win32::HoldRealFolder(dataFolder);
   if (!callerFolder.valid()) return std::nullopt;
   // Shared for reading only: nobody can write the file while it is copied.
-  const OwnedHandle source =
+  OwnedHandle source =
       win32::OpenRealFile(dataFolder + name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   LARGE_INTEGER size{};
   if (!source.valid() || !GetFileSizeEx(source.get(), &size) || size.QuadPart < 0 ||
@@ -201,6 +202,10 @@ std::optional<ProtectedFile> TakeFromCaller(const Text& name, uint64_t maxBytes)
   }
   folder.Remember(target);
   result->path = target;
+  // Handed over: the caller's file goes. Its folder is still held, so the name cannot lead
+  // anywhere else, and removing a name never touches what a link there points to.
+  source.Close();
+  DeleteFileW(Wide(dataFolder + name));
   return result;
 }
 
