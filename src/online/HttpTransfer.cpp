@@ -127,12 +127,21 @@ size_t ReceiveIntoFile(char* data, size_t size, size_t count, void* receiver) {
 }
 
 // A report's answer is of no use, but goes to standard output, as much of it as a text
-// answer may hold; whatever its status.
+// answer may hold; whatever its status. It is the site's text on the user's terminal:
+// control characters other than line ends and tabs (escape sequences that could move
+// the cursor, retitle the window or feed input back) are left out.
 size_t ReceiveReportAnswer(char* data, size_t size, size_t count, void* receiver) {
   auto& answer = *static_cast<Receiver*>(receiver);
   answer.received += static_cast<int64_t>(size * count);
   if (answer.received > answer.maxBytes) return 0;
-  return std::fwrite(data, 1, size * count, stdout);
+  std::string shown;
+  shown.reserve(size * count);
+  for (size_t i = 0; i < size * count; ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (c >= 0x20 ? c != 0x7F : (c == '\n' || c == '\r' || c == '\t')) shown.push_back(static_cast<char>(c));
+  }
+  if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size()) return 0;
+  return size * count;
 }
 
 // The progress window of the download in progress and the last position it was
