@@ -53,7 +53,9 @@ bool RunDownloadDialog(const Text& url, const Text& fileName) {
   if (state.running) return false;
   state.running = true;
   state.url = url;
-  state.tmpPath = ProcessDataFolder() + kTemporaryFileName;
+  // A file of this download's own: another download, or something in its place, is
+  // never written through.
+  state.tmpPath = platform::CreateUniqueFile(ProcessDataFolder() + kTemporaryFileName);
   state.targetPath = ProcessDataFolder() + fileName;
   state.replaced = false;
 

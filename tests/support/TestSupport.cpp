@@ -55,6 +55,16 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+std::vector<std::string> TemporaryFilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename();
+    if (name.rfind("tmp_file", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

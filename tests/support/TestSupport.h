@@ -40,6 +40,8 @@ class ScopedEnv {
 
 std::string ReadFile(const std::string& path);            // empty when missing
 bool FileExists(const std::string& path);
+// The names in `folder` that begin with "tmp_file": what downloads left behind.
+std::vector<std::string> TemporaryFilesIn(const std::string& folder);
 void WriteFile(const std::string& path, const std::string& bytes);
 
 // The build folder (set by CTest) and the programs in it.

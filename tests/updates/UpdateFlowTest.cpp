@@ -119,7 +119,7 @@ TEST_F(UpdateFlowTest, InstallFetchesANewerCatalogueAndRegistersItsExtensions) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(SiteRequests(), (std::vector<std::string>{"/data_version.txt", "/extensions.txt"}));
   EXPECT_EQ(ReadFile(DataFolder() + "/extensions.txt"), kCatalogue);
-  EXPECT_FALSE(FileExists(DataFolder() + "/tmp_file"));
+  EXPECT_EQ(TemporaryFilesIn(DataFolder()), std::vector<std::string>{});
   EXPECT_EQ(ReadFile(DataFolder() + "/data_version.txt"), "7");
   EXPECT_EQ(DefaultValue(u".xyz"), u"Orvanel");
   EXPECT_EQ(DefaultValue(u".qqz"), u"Orvanel");
@@ -250,8 +250,9 @@ TEST_P(UnverifiedUpdateTest, IsDeletedAndNotHandedOn) {
   EXPECT_EQ(Count(result.err, kUnverified), 1u) << result.err;
   EXPECT_EQ(Count(result.err, "Update Orvanel: "), 2u) << "the question, then one message\n"
                                                         << result.err;
-  for (const char* left : {"installer.exe", "update-manifest.txt", "update-manifest.txt.sig", "tmp_file"})
+  for (const char* left : {"installer.exe", "update-manifest.txt", "update-manifest.txt.sig"})
     EXPECT_FALSE(FileExists(DataFolder() + "/" + left)) << left;
+  EXPECT_EQ(TemporaryFilesIn(DataFolder()), std::vector<std::string>{});
   EXPECT_TRUE(PkexecCalls(0).empty()) << "nothing is handed on";
 }
 

@@ -69,6 +69,14 @@ std::FILE* OpenFile(const Text& path, const char* mode) {
   return file;
 }
 
+Text CreateUniqueFile(const Text& pathPrefix) {
+  std::string pattern = WideToUtf8(pathPrefix) + ".XXXXXX";
+  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return Text();
+  close(fd);
+  return Utf8ToWide(pattern);
+}
+
 bool ReplaceFile(const Text& source, const Text& target) {
   return std::rename(WideToUtf8(source).c_str(), WideToUtf8(target).c_str()) == 0;
 }
