@@ -98,14 +98,11 @@ class TlsUnderWineTest(WineTestCase):
     def install_against(self, site):
         """Runs Orvanel.exe -i with both sites at `site` and the CA-file setting naming
         the trusted authority; its exit code. The settings are given in the
-        environment and, for a copy that takes only the administrator's, in
-        HKLM\\SOFTWARE\\Orvanel."""
+        environment and, for a copy that takes only the administrator's (every process
+        under Wine), in HKLM\\SOFTWARE\\Orvanel."""
         settings = {"info_site": site.base, "download_site": site.base,
                     "ca_file": self.wine.windows_path(self.trusted.certificate)}
-        for name, value in settings.items():
-            result = self.wine.run(["reg", "add", "HKLM\\SOFTWARE\\Orvanel", "/v", name,
-                                    "/t", "REG_SZ", "/d", value, "/f"])
-            self.assertEqual(result.returncode, 0, result.stderr)
+        self.wine.set_machine_settings(**settings)
         environment = {"ORVANEL_" + name.upper(): value for name, value in settings.items()}
         with open(os.path.join(self.data_folder, "data_version.txt"), "w") as file:
             file.write("3\n")
