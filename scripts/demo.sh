@@ -25,13 +25,14 @@ step() { printf '\n\033[1m== %s\033[0m\n' "$*"; }
 reg() { "$bin/orvanel-reg" "$@"; }
 
 step "Starting the local download and info site on 127.0.0.1"
-# Orvanel starts only an installer signed with its update key: the site's harmless one
-# is signed with a key made now, whose public half Orvanel is given.
+# Orvanel installs only a release whose manifest is signed with its update key: the
+# site's harmless installer is released here, as the publisher releases one, with a key
+# made now whose public half Orvanel is given.
 cp -r scripts/site/download "$tmp/download"
 openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$tmp/update-key.pem" 2>/dev/null
 openssl pkey -in "$tmp/update-key.pem" -pubout -out "$tmp/update-key.pub.pem"
-openssl dgst -sha256 -sign "$tmp/update-key.pem" -out "$tmp/download/installer.exe.sig" \
-  "$tmp/download/installer.exe"
+scripts/sign-release.sh scripts/site/download/installer.exe \
+  "$(cat scripts/site/download/software_version.txt)" "$tmp/update-key.pem" "$tmp/download" >/dev/null
 python3 scripts/site/site.py --root "$tmp/download" --analytics-log "$tmp/analytics.log" \
   --port-file "$tmp/port" &
 site_pid=$!
@@ -94,7 +95,11 @@ step "orvanel -r: remove the registration, report the uninstall"
 echo "exit code $?"
 echo "--- what remains of .xyz (an emptied default, an empty OpenWithProgids key):"
 reg export 'HKCR\.xyz' | tail -n +3
-reg query 'HKCR\Orvanel' 2>&1 || true
+if reg query 'HKCR\Orvanel' >/dev/null 2>&1; then
+  echo "--- the Orvanel class key is still there"
+else
+  echo "--- the Orvanel class key is gone"
+fi
 
 step "Analytics requests the site received"
 cat "$tmp/analytics.log"
