@@ -1,15 +1,23 @@
 // A new file of a download's own on Windows: CREATE_NEW fails on any name that exists,
-// a link or junction included.
+// a link or junction included. An elevated copy also holds the folder, which must be no
+// junction or link itself, while it creates the file.
 #include <windows.h>
 
 #include <cwchar>
 
 #include "platform/Files.h"
+#include "platform/SystemSettings.h"
+#include "platform/win32/NoReparse.h"
 #include "platform/win32/WideText.h"
 
 namespace orvanel::platform {
 
 Text CreateUniqueFile(const Text& pathPrefix) {
+  win32::OwnedHandle folder;
+  if (IsElevatedCopy()) {
+    folder = win32::HoldRealFolder(win32::FolderPart(pathPrefix));
+    if (!folder.valid()) return Text();
+  }
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     wchar_t suffix[16];
