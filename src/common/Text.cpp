@@ -71,7 +71,15 @@ Text Utf8ToWide(const std::string& bytes) {
   return out;
 }
 
-std::string WideToUtf8(const Text& text) {
+namespace {
+
+// A byte that is no part of valid UTF-8 in a path: kept as the lone low surrogate
+// U+DC80 to U+DCFF, which valid UTF-8 never yields.
+constexpr char16_t kEscapedByteBase = 0xDC00;
+
+bool IsEscapedByte(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
+
+std::string EncodeUtf8(const Text& text, bool unescapeBytes) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -80,6 +88,9 @@ std::string WideToUtf8(const Text& text) {
         text[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
+    } else if (unescapeBytes && IsEscapedByte(text[i])) {
+      out.push_back(static_cast<char>(text[i] - kEscapedByteBase));
+      continue;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = kReplacement;
     }
@@ -101,6 +112,30 @@ std::string WideToUtf8(const Text& text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string WideToUtf8(const Text& text) { return EncodeUtf8(text, false); }
+
+Text PathFromBytes(const std::string& bytes) {
+  Text out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    char32_t cp = 0;
+    bool valid = false;
+    const size_t length = DecodeOne(bytes, i, cp, valid);
+    if (valid) {
+      AppendCodePoint(out, cp);
+    } else {
+      for (size_t k = i; k < i + length; ++k)
+        out.push_back(static_cast<char16_t>(kEscapedByteBase + static_cast<unsigned char>(bytes[k])));
+    }
+    i += length;
+  }
+  return out;
+}
+
+std::string PathBytes(const Text& path) { return EncodeUtf8(path, true); }
 
 Text WidenBytes(const std::string& bytes) {
   Text out(bytes.size(), u'\0');

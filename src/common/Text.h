@@ -13,6 +13,13 @@ Text Utf8ToWide(const std::string& bytes);
 // Text to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string WideToUtf8(const Text& text);
 
+// A native file path and back, losing nothing: a byte that is no part of valid UTF-8
+// becomes a lone low surrogate (U+DC80 to U+DCFF) and turns back into that byte, so a
+// file whose name is not UTF-8 is still the file acted on. Shown, such a byte reads as
+// U+FFFD.
+Text PathFromBytes(const std::string& bytes);
+std::string PathBytes(const Text& path);
+
 // 8-bit file text: each byte becomes the character of the same value.
 Text WidenBytes(const std::string& bytes);
 

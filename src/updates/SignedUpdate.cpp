@@ -15,6 +15,7 @@
 #include "platform/Signature.h"
 #include "updates/DownloadDialog.h"
 #include "updates/UpdateKey.h"
+#include "updates/SmallFile.h"
 #include "updates/UpdateManifest.h"
 
 namespace orvanel {
@@ -22,18 +23,6 @@ namespace {
 
 void Refuse(const std::string& reason) {
   platform::ReportDiagnostic("orvanel: the update is refused: " + reason);
-}
-
-// The whole file if it holds at most `maxBytes`.
-std::optional<std::string> ReadSmallFile(const Text& path, size_t maxBytes) {
-  std::FILE* file = platform::OpenFile(path, "rb");
-  if (!file) return std::nullopt;
-  std::string bytes(maxBytes + 1, '\0');
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed || bytes.size() > maxBytes) return std::nullopt;
-  return bytes;
 }
 
 bool IsNewerThanThisProgram(const SoftwareVersion& version) {

@@ -1,13 +1,12 @@
 #include "updates/UpdateKey.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/Diagnostics.h"
-#include "platform/Files.h"
 #include "platform/Settings.h"
 #include "platform/SystemSettings.h"
 #include "resources/UpdateKey.h"
+#include "updates/SmallFile.h"
 
 namespace orvanel {
 namespace {
@@ -16,14 +15,7 @@ namespace {
 constexpr size_t kMaxKeyFileBytes = 64 * 1024;
 
 std::optional<std::string> ReadKeyFile(const char* path) {
-  std::FILE* file = platform::OpenFile(Utf8ToWide(path), "rb");
-  if (!file) return std::nullopt;
-  std::string pem(kMaxKeyFileBytes + 1, '\0');
-  pem.resize(std::fread(pem.data(), 1, pem.size(), file));
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed || pem.size() > kMaxKeyFileBytes) return std::nullopt;
-  return pem;
+  return ReadSmallFile(PathFromBytes(path), kMaxKeyFileBytes);
 }
 
 }  // namespace

@@ -45,6 +45,18 @@ TEST(WideToUtf8Test, RoundTripsEveryPlaneAndReplacesLoneSurrogates) {
   EXPECT_EQ(platform::WideToAnsi(u"0.2"), "0.2");
 }
 
+TEST(PathBytesTest, EveryByteStringComesBackAsItWas) {
+  for (const std::string& bytes :
+       {std::string("plain/a.txt"), std::string("\xC3\xA4\xF0\x9F\x98\x80"), std::string("\xff\xfe"),
+        std::string("a\xC3"), std::string("\xED\xB2\x80"), std::string("\xE2\x82"),
+        std::string("\xF4\x90\x80\x80"), std::string("x\x80y")}) {
+    EXPECT_EQ(PathBytes(PathFromBytes(bytes)), bytes) << testing::PrintToString(bytes);
+  }
+  EXPECT_EQ(PathFromBytes("\xC3\xA4"), u"\u00E4");
+  EXPECT_NE(PathFromBytes("\xff"), PathFromBytes("\xfe")) << "two names stay two names";
+  EXPECT_EQ(WideToUtf8(PathFromBytes("\xff")), "\xEF\xBF\xBD") << "shown as U+FFFD";
+}
+
 TEST(WidenBytesTest, EachByteBecomesTheCharacterOfTheSameValue) {
   EXPECT_EQ(WidenBytes("\xEF\xBB\xBF" "ab"), Text(u"\u00EF\u00BB\u00BF" "ab"));
 }

@@ -131,6 +131,16 @@ TEST_F(FileModeTest, ChoiceThreeStartsTheChosenApplicationWithTheFile) {
   ExpectNoBrowserCall();
 }
 
+// A native name need not be UTF-8: the application gets the very file that was opened,
+// not one whose name was decoded and encoded again.
+TEST_F(FileModeTest, ChoiceThreeHandsOnANameThatIsNotUtf8ByteForByte) {
+  const std::string file = dir_ / "report-\xff\xfe\xc3.xyz";
+  WriteFile(file, "data");
+  const RunResult result = RunWithFile(file, "3\n1\n", true);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(Calls("recorder"), std::vector<std::string>{file});
+}
+
 TEST_F(FileModeTest, ChoiceThreeSaysSoWhenNoApplicationIsKnown) {
   const RunResult result = RunWithFile(kFile, "3\n");
   EXPECT_EQ(result.exitCode, 0);

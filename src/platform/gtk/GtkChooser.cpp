@@ -18,7 +18,7 @@ std::string FileNameOf(const std::string& path) { return path.substr(path.rfind(
 }  // namespace
 
 bool ShowApplicationChooser(const Text& filePath) {
-  const std::string path = WideToUtf8(filePath);
+  const std::string path = PathBytes(filePath);
   const std::string type = posix::ContentTypeOf(path);
   GtkWidget* dialog =
       gtk_app_chooser_dialog_new_for_content_type(nullptr, GTK_DIALOG_MODAL, type.c_str());

@@ -1,16 +1,16 @@
 #include "platform/posix/ElevationChannel.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
+#include "platform/posix/DescriptorIo.h"
 #include "platform/posix/HashedCopy.h"
 
 namespace orvanel::platform::posix {
@@ -35,31 +35,6 @@ void Close(Channel& channel) {
   if (channel.in >= 0) close(channel.in);
   if (channel.out >= 0) close(channel.out);
   channel = Channel{};
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Reads up to `size` bytes, waiting at most `waitMs` for the first; 0 at the end, -1 on
-// an error or a silence that lasted too long.
-ssize_t ReadSome(int fd, char* data, size_t size, int waitMs) {
-  pollfd ready{fd, POLLIN, 0};
-  int polled;
-  while ((polled = poll(&ready, 1, waitMs)) < 0 && errno == EINTR) {
-  }
-  if (polled <= 0) return -1;
-  ssize_t n;
-  while ((n = read(fd, data, size)) < 0 && errno == EINTR) {
-  }
-  return n;
 }
 
 // One line without its line feed, read a byte at a time so that nothing after it is

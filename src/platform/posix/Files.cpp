@@ -34,7 +34,7 @@ int OpenFlags(const char* mode) {
 // The first read of a data-folder file in a root copy brings the user's file over.
 void FetchFromCallerOnFirstRead(const std::string& path, int flags) {
   if ((flags & O_ACCMODE) != O_RDONLY || !IsElevatedCopy()) return;
-  const std::string folder = WideToUtf8(DataFolderPath());
+  const std::string folder = PathBytes(DataFolderPath());
   if (path.compare(0, folder.size(), folder) != 0) return;
   const std::string name = path.substr(folder.size());
   static std::set<std::string> asked;
@@ -48,7 +48,7 @@ void FetchFromCallerOnFirstRead(const std::string& path, int flags) {
 }  // namespace
 
 std::FILE* OpenFile(const Text& path, const char* mode) {
-  const std::string name = WideToUtf8(path);
+  const std::string name = PathBytes(path);
   const int flags = OpenFlags(mode);
   FetchFromCallerOnFirstRead(name, flags);
   const int fd = open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
@@ -70,17 +70,17 @@ std::FILE* OpenFile(const Text& path, const char* mode) {
 }
 
 Text CreateUniqueFile(const Text& pathPrefix) {
-  std::string pattern = WideToUtf8(pathPrefix) + ".XXXXXX";
+  std::string pattern = PathBytes(pathPrefix) + ".XXXXXX";
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return Text();
   close(fd);
-  return Utf8ToWide(pattern);
+  return PathFromBytes(pattern);
 }
 
 bool ReplaceFile(const Text& source, const Text& target) {
-  return std::rename(WideToUtf8(source).c_str(), WideToUtf8(target).c_str()) == 0;
+  return std::rename(PathBytes(source).c_str(), PathBytes(target).c_str()) == 0;
 }
 
-bool RemoveFile(const Text& path) { return unlink(WideToUtf8(path).c_str()) == 0; }
+bool RemoveFile(const Text& path) { return unlink(PathBytes(path).c_str()) == 0; }
 
 }  // namespace orvanel::platform

@@ -1,12 +1,11 @@
 #include "platform/posix/HashedCopy.h"
 
 #include <openssl/evp.h>
-#include <poll.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 #include <vector>
+
+#include "platform/posix/DescriptorIo.h"
 
 namespace orvanel::platform::posix {
 namespace {
@@ -16,31 +15,6 @@ constexpr size_t kBlockBytes = 256 * 1024;
 struct DigestFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-ssize_t ReadSome(int fd, char* data, size_t size, int waitMs) {
-  if (waitMs >= 0) {
-    pollfd ready{fd, POLLIN, 0};
-    int polled;
-    while ((polled = poll(&ready, 1, waitMs)) < 0 && errno == EINTR) {
-    }
-    if (polled <= 0) return -1;
-  }
-  ssize_t n;
-  while ((n = read(fd, data, size)) < 0 && errno == EINTR) {
-  }
-  return n;
-}
 
 }  // namespace
 

@@ -18,16 +18,16 @@ namespace orvanel::platform {
 std::optional<ProtectedFile> TakeFromCaller(const Text& name, uint64_t maxBytes) {
   const std::string folder = posix::ProtectedRunFolder();
   if (folder.empty()) return std::nullopt;
-  const std::string copy = folder + "/" + WideToUtf8(name);
+  const std::string copy = folder + "/" + PathBytes(name);
   const auto received = IsElevatedCopy()
-                            ? posix::FetchCallerFile(WideToUtf8(name), maxBytes, true, copy)
-                            : posix::CopyOwnFile(WideToUtf8(DataFolderPath() + name), maxBytes, copy);
+                            ? posix::FetchCallerFile(PathBytes(name), maxBytes, true, copy)
+                            : posix::CopyOwnFile(PathBytes(DataFolderPath() + name), maxBytes, copy);
   if (!received) return std::nullopt;
-  return ProtectedFile{Utf8ToWide(copy), received->size, received->sha256};
+  return ProtectedFile{PathFromBytes(copy), received->size, received->sha256};
 }
 
 bool StartProtected(const Text& path) {
-  const std::string file = WideToUtf8(path);
+  const std::string file = PathBytes(path);
   // Only root may run it, and only from the folder where it was verified.
   if (chmod(file.c_str(), 0700) != 0) return false;
   posix::KeepProtectedRunFolder();

@@ -43,21 +43,21 @@ Text ExecutablePath() {
   const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
   if (n <= 0 || static_cast<size_t>(n) >= path.size()) return Text();
   path.resize(static_cast<size_t>(n));
-  return Utf8ToWide(path);
+  return PathFromBytes(path);
 }
 
 // A root copy started for a user works in its own protected folder; what it needs of
 // the user's data folder comes over the channel from the user's process.
 Text ApplicationDataFolder() {
-  if (IsElevatedCopy()) return Utf8ToWide(posix::ProtectedRunFolder());
-  return Utf8ToWide(DataHome());
+  if (IsElevatedCopy()) return PathFromBytes(posix::ProtectedRunFolder());
+  return PathFromBytes(DataHome());
 }
 
 char16_t PathSeparator() { return u'/'; }
 
 bool EnsureFolder(const Text& path) {
   // The data folder holds the user's ignore list and downloads: the user's alone.
-  return posix::MakeFolders(WideToUtf8(path), 0700, [](const std::string&) {}) == 0;
+  return posix::MakeFolders(PathBytes(path), 0700, [](const std::string&) {}) == 0;
 }
 
 bool IsAdministrator() { return geteuid() == 0; }
@@ -70,7 +70,7 @@ std::vector<Text> CommandLineArguments() {
   while (start < all.size()) {
     size_t end = all.find('\0', start);
     if (end == std::string::npos) end = all.size();
-    arguments.push_back(Utf8ToWide(all.substr(start, end - start)));
+    arguments.push_back(PathFromBytes(all.substr(start, end - start)));
     start = end + 1;
   }
   return arguments;
@@ -80,9 +80,9 @@ std::vector<Text> CommandLineArguments() {
 // approved our own action for this program. The copy takes nothing else from here: it
 // asks for what it needs over the channel, and this process shows its messages.
 void StartElevated(const Text& program, const Text& parameters) {
-  std::vector<std::string> argv = {kPkexec, WideToUtf8(program)};
-  if (!parameters.empty()) argv.push_back(WideToUtf8(parameters));
-  posix::RunElevatedCopy(argv, WideToUtf8(ProcessDataFolder()));
+  std::vector<std::string> argv = {kPkexec, PathBytes(program)};
+  if (!parameters.empty()) argv.push_back(PathBytes(parameters));
+  posix::RunElevatedCopy(argv, PathBytes(ProcessDataFolder()));
 }
 
 // The browser opener runs as the user, so the user's own PATH may choose it; only its

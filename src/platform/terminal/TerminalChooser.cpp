@@ -37,7 +37,7 @@ std::optional<size_t> AskForApplication(size_t count) {
 }  // namespace
 
 bool ShowApplicationChooser(const Text& filePath) {
-  const std::string path = WideToUtf8(filePath);
+  const std::string path = PathBytes(filePath);
   const std::string type = posix::ContentTypeOf(path);
   const posix::ApplicationList list(type);
   const auto& apps = list.applications();
