@@ -143,7 +143,7 @@ class ElevatedCopyUnderWineTest(WineTestCase):
         self.wine.run([self.orvanel, "-i"])
         self.assertEqual(snapshot(outside), before)
         self.assertNotIn(".orvlinked", self.wine.export())
-        self.assertFalse(os.path.exists(os.path.join(self.data_folder, "tmp_file")))
+        self.assertEqual([n for n in os.listdir(self.data_folder) if n.startswith("tmp_file")], [])
 
     def test_4_uninstall_does_not_read_through_a_linked_data_folder(self):
         self.wine.run(["reg", "add", "HKCR\\.orvelsewhere", "/ve", "/d", "Orvanel", "/f"])

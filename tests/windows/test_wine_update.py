@@ -80,6 +80,10 @@ class UpdatesUnderWineTest(WineTestCase):
         cls.site.close()
         super().tearDownClass()
 
+    def temporary_files(self):
+        """The downloads' own files (tmp_file.<random>) left in the data folder."""
+        return [n for n in os.listdir(self.data_folder) if n.startswith("tmp_file")]
+
     def data_file(self, name):
         path = os.path.join(self.data_folder, name)
         if not os.path.exists(path):
@@ -113,7 +117,7 @@ class UpdatesUnderWineTest(WineTestCase):
         self.assertTrue(any(0 < p < 100 for p in positions), positions)
         self.assertEqual(positions, sorted(positions))
         self.assertEqual(self.data_file("extensions.txt"), self.catalogue)
-        self.assertIsNone(self.data_file("tmp_file"))
+        self.assertEqual(self.temporary_files(), [])
         self.assertEqual(self.data_file("data_version.txt").strip(), b"7")
         registry = self.wine.export()
         self.assertEqual(registry[".orvgen0399"][""], '"Orvanel"')
@@ -221,7 +225,7 @@ class UpdatesUnderWineTest(WineTestCase):
                 self.assertEqual((message, buttons), (REFUSED, [IDOK]))
                 self.assertEqual(self.started_installers(0), [])
                 self.assertEqual(self.new_copies(copies_before), [])
-                self.assertIsNone(self.data_file("tmp_file"))
+                self.assertEqual(self.temporary_files(), [])
                 for name in UPDATE_FILES:
                     path = os.path.join(self.data_folder, name)
                     if os.path.exists(path):

@@ -16,6 +16,7 @@
 #include "platform/win32/AdministratorsOnly.h"
 #include "platform/win32/NoReparse.h"
 #include "platform/win32/OwnedHandle.h"
+#include "platform/win32/RandomName.h"
 #include "platform/win32/Sha256Stream.h"
 #include "platform/win32/WideText.h"
 
@@ -34,23 +35,6 @@ Text CommonApplicationData() {
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)))
     return Text();
   return win32::FromWide(path);
-}
-
-// Sixteen hex digits from the system's random generator; empty when it has none.
-Text RandomName() {
-  HCRYPTPROV provider = 0;
-  if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
-    return Text();
-  BYTE bytes[8];
-  const bool ok = CryptGenRandom(provider, sizeof bytes, bytes) != FALSE;
-  CryptReleaseContext(provider, 0);
-  if (!ok) return Text();
-  Text name;
-  for (BYTE b : bytes) {
-    name += u"0123456789abcdef"[b >> 4];
-    name += u"0123456789abcdef"[b & 15];
-  }
-  return name;
 }
 
 // The folder, held open, with the administrators-only security: given when this call
@@ -120,7 +104,7 @@ class CopyFolder {
     base_ = HoldAdministratorsFolder(base, false);
     if (!base_.valid()) return;
     for (int attempt = 0; attempt < kFolderNameAttempts; ++attempt) {
-      const Text name = RandomName();
+      const Text name = win32::RandomHex(8);
       if (name.empty()) return;
       const Text path = base + u"\\copy-" + name;
       folder_ = HoldAdministratorsFolder(path, true);

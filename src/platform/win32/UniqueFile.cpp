@@ -3,11 +3,10 @@
 // junction or link itself, while it creates the file.
 #include <windows.h>
 
-#include <cwchar>
-
 #include "platform/Files.h"
 #include "platform/SystemSettings.h"
 #include "platform/win32/NoReparse.h"
+#include "platform/win32/RandomName.h"
 #include "platform/win32/WideText.h"
 
 namespace orvanel::platform {
@@ -18,12 +17,10 @@ Text CreateUniqueFile(const Text& pathPrefix) {
     folder = win32::HoldRealFolder(win32::FolderPart(pathPrefix));
     if (!folder.valid()) return Text();
   }
-  static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    wchar_t suffix[16];
-    std::swprintf(suffix, 16, L".%06x",
-                  (GetTickCount() ^ (GetCurrentProcessId() << 8) ^ ++counter * 2654435761u) & 0xFFFFFF);
-    const Text path = pathPrefix + win32::FromWide(suffix);
+    const Text suffix = win32::RandomHex(3);
+    if (suffix.empty()) break;
+    const Text path = pathPrefix + u'.' + suffix;
     const HANDLE file = CreateFileW(win32::Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
