@@ -78,6 +78,7 @@ Var Reports        ; "1" to send usage reports, "0" for the tracking flag
 Var ReportsOffNow  ; "1" when the installed Orvanel had reports turned off
 Var DataFolderWas  ; "1" when the user's data folder existed before this install
 Var Registered     ; "1" once Orvanel.exe -i has been run
+Var FirstNewFolder ; the outermost folder of $INSTDIR that this install creates
 
 !include "${__FILEDIR__}/ProgramFiles.nsh"
 !include "${__FILEDIR__}/ReportsPage.nsh"
@@ -156,7 +157,16 @@ Function UndoFirstInstall
   DeleteRegKey /ifempty HKCR "${PRODUCT}"
   Call RemoveProgramFiles
   Delete "$INSTDIR\${UNINSTALLER}"
-  RMDir "$INSTDIR"
+  SetOutPath "$TEMP"  ; the working folder cannot be removed
+  ; The folders this install created, innermost first, each only if empty.
+  StrCpy $0 "$INSTDIR"
+  ${DoWhile} $FirstNewFolder != ""
+    RMDir "$0"
+    ${If} $0 == $FirstNewFolder
+      ${Break}
+    ${EndIf}
+    ${GetParent} "$0" $0
+  ${Loop}
   ${If} $DataFolderWas != "1"
     RMDir /r "$APPDATA\${PRODUCT}"
   ${EndIf}
@@ -183,6 +193,17 @@ Section "${PRODUCT}" SectionProgram
   ${If} ${FileExists} "$APPDATA\${PRODUCT}\*.*"
     StrCpy $DataFolderWas "1"
   ${EndIf}
+
+  StrCpy $FirstNewFolder ""
+  StrCpy $0 "$INSTDIR"
+  ${Do}
+    ${If} $0 == ""
+    ${OrIf} ${FileExists} "$0\*.*"
+      ${Break}
+    ${EndIf}
+    StrCpy $FirstNewFolder $0
+    ${GetParent} "$0" $0
+  ${Loop}
 
   ${If} $Upgrade == "1"
     Call WaitForProgramFiles
@@ -232,6 +253,7 @@ Section "Uninstall"
 !endif
   Call un.RemoveProgramFiles
   Delete "$INSTDIR\${UNINSTALLER}"
+  SetOutPath "$TEMP"  ; the working folder cannot be removed
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
