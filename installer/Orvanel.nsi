@@ -6,7 +6,10 @@
 ; One script, two installers (installer/CMakeLists.txt):
 ;   makensis -DARCH=x86|amd64 -DVERSION=<major.minor> -DPROGRAMS=<folder of the .exe files>
 ;            -DOUTFILE=<installer> [-DDUVESSA_LIBRARY=<DuvessaInstall.dll to bundle>]
-;            [-DINFO_SITE=<info site base URL>] [-DWAIT_SECONDS=<n>] Orvanel.nsi
+;            [-DINFO_SITE=<info site base URL>] [-DWAIT_SECONDS=<n>]
+;            [-DSIGN_CERT=<code-signing certificate.pem> -DSIGN_KEY=<its key.pem>] Orvanel.nsi
+; With a certificate and key, the programs it packs, the uninstaller and the installer
+; are signed (Authenticode).
 ;
 ; Command line of the installer: /S (silent), /D=<folder> (first install only; an
 ; upgrade stays in the installed folder), /NOREPORTS (no usage reports, as if the
@@ -32,6 +35,23 @@
 ; How long an upgrade waits for a running Orvanel (one started the update) to end.
 !ifndef WAIT_SECONDS
   !define WAIT_SECONDS 60
+!endif
+
+!ifdef SIGN_CERT & SIGN_KEY
+  !define SIGN '"${__FILEDIR__}/sign-file.sh" "${SIGN_CERT}" "${SIGN_KEY}"'
+  !tempfile SIGNED_ORVANEL
+  !tempfile SIGNED_PRINTER_TOOL
+  !system '${SIGN} "${PROGRAMS}/Orvanel.exe" "${SIGNED_ORVANEL}"' = 0
+  !system '${SIGN} "${PROGRAMS}/duvessa_printer.exe" "${SIGNED_PRINTER_TOOL}"' = 0
+  !define ORVANEL_FILE "${SIGNED_ORVANEL}"
+  !define PRINTER_TOOL_FILE "${SIGNED_PRINTER_TOOL}"
+  !uninstfinalize '${SIGN} "%1"' = 0
+  !finalize '${SIGN} "%1"' = 0
+!else ifdef SIGN_CERT | SIGN_KEY
+  !error "SIGN_CERT and SIGN_KEY go together"
+!else
+  !define ORVANEL_FILE "${PROGRAMS}/Orvanel.exe"
+  !define PRINTER_TOOL_FILE "${PROGRAMS}/duvessa_printer.exe"
 !endif
 
 !define PRODUCT "Orvanel"
@@ -257,3 +277,8 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
+
+!ifdef SIGNED_ORVANEL
+  !delfile "${SIGNED_ORVANEL}"
+  !delfile "${SIGNED_PRINTER_TOOL}"
+!endif

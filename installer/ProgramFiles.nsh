@@ -4,8 +4,8 @@
 Function PutProgramFiles
   SetOutPath "$INSTDIR"
   SetOverwrite on
-  File "/oname=Orvanel.exe" "${PROGRAMS}/Orvanel.exe"
-  File "/oname=duvessa_printer.exe" "${PROGRAMS}/duvessa_printer.exe"
+  File "/oname=Orvanel.exe" "${ORVANEL_FILE}"
+  File "/oname=duvessa_printer.exe" "${PRINTER_TOOL_FILE}"
 !ifdef DUVESSA_LIBRARY
   File "/oname=DuvessaInstall.dll" "${DUVESSA_LIBRARY}"
 !endif

@@ -6,18 +6,16 @@ shell opens a file of the catalogue in Orvanel's prompt; an upgrade in place tha
 for a running Orvanel and keeps the ignore list and the tracking choice; and uninstall,
 after which only the user's data stays."""
 import os
-import re
 import shutil
-import subprocess
 import sys
 import time
 import unittest
 
+from installer_support import (make_installer, make_signing_certificate, project_version,
+                               signature_verified)
 from winetest import (BUILD_DIR, FIXTURES_DIR, HELPERS_DIR, LoopbackSite, WineTestCase,
                       parse_reg, read_reg_text, require)
 
-SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "installer",
-                      "Orvanel.nsi")
 UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 ENTRY_KEY = UNINSTALL_KEY + "\\Orvanel"
 EXIT_STEP_FAILED = 2  # the installer's exit code when a step failed or a wait ran out
@@ -25,11 +23,6 @@ INSTALL_CALLS = "loaded\nIsInstalled(0)\nInstallPrinter(0)\n"
 UNINSTALL_CALLS = "loaded\nRemovePrinter(0)\n"
 # Marks the programs of the newer release, so that an upgrade shows which files it left.
 RELEASE_B_MARK = b"\0release B of the installer test\0"
-
-
-def project_version():
-    with open(os.path.join(BUILD_DIR, "CMakeCache.txt")) as cache:
-        return re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(\d+\.\d+)$", cache.read(), re.M).group(1)
 
 
 def analytics(requests):
@@ -42,7 +35,6 @@ class InstallerUnderWineTest(WineTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.makensis = require(shutil.which("makensis"), "makensis (Debian package nsis)")
         cls.version = project_version()
         cls.work = os.path.join(cls.wine.root, "work")
         os.makedirs(cls.work)
@@ -60,7 +52,9 @@ class InstallerUnderWineTest(WineTestCase):
         cls.wine.env.update({"DUVESSA_TEST_CALLS": cls.wine.windows_path(cls.calls),
                              "DUVESSA_TEST_IS_INSTALLED": "1", "DUVESSA_TEST_RESULT": "0"})
 
-        cls.release_a = cls.make_installer("a", cls.version, BUILD_DIR, "printer_library_complete")
+        cls.cert, key = make_signing_certificate(cls.work)
+        cls.release_a = cls.make_installer("a", cls.version, BUILD_DIR, "printer_library_complete",
+                                           SIGN_CERT=cls.cert, SIGN_KEY=key)
         programs_b = os.path.join(cls.work, "programs-b")
         os.makedirs(programs_b)
         for name in ("Orvanel.exe", "duvessa_printer.exe"):
@@ -94,16 +88,10 @@ class InstallerUnderWineTest(WineTestCase):
 
     @classmethod
     def make_installer(cls, name, version, programs, library, **defines):
-        output = os.path.join(cls.work, f"installer-{name}.exe")
         library_path = require(os.path.join(HELPERS_DIR, library, "DuvessaInstall.dll"), library)
-        argv = [cls.makensis, "-V2", "-WX", "-DARCH=amd64", f"-DVERSION={version}",
-                f"-DPROGRAMS={programs}", f"-DOUTFILE={output}",
-                f"-DDUVESSA_LIBRARY={library_path}", f"-DINFO_SITE=http://built-in.invalid"]
-        argv += [f"-D{key}={value}" for key, value in defines.items()]
-        result = subprocess.run(argv + [SCRIPT], capture_output=True, text=True, timeout=300)
-        if result.returncode != 0:
-            raise AssertionError(f"makensis failed: {result.stdout}{result.stderr}")
-        return output
+        return make_installer(os.path.join(cls.work, f"installer-{name}.exe"), "amd64", version,
+                              programs, DUVESSA_LIBRARY=library_path,
+                              INFO_SITE="http://built-in.invalid", **defines)
 
     @classmethod
     def uninstall_entries(cls):
@@ -253,6 +241,11 @@ class InstallerUnderWineTest(WineTestCase):
         installed = sum(os.path.getsize(os.path.join(self.program_files, f))
                         for f in os.listdir(self.program_files))
         self.assertEqual(size_kb, installed // 1024)
+        # Release A was made with a certificate: what it put there is signed.
+        for name in ("Orvanel.exe", "duvessa_printer.exe", "uninstall.exe"):
+            with self.subTest(signed=name):
+                self.assertTrue(signature_verified(os.path.join(self.program_files, name),
+                                                   self.cert))
 
         classes = self.wine.export()
         self.assertEqual(classes["orvanel\\shell\\open\\command"][""],
