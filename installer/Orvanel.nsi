@@ -181,7 +181,8 @@ Function UndoFirstInstall
   ; The folders this install created, innermost first, each only if empty.
   StrCpy $0 "$INSTDIR"
   ${DoWhile} $FirstNewFolder != ""
-    RMDir "$0"
+    Push $0
+    Call RemoveEmptyFolder
     ${If} $0 == $FirstNewFolder
       ${Break}
     ${EndIf}
@@ -228,7 +229,7 @@ Section "${PRODUCT}" SectionProgram
   ${If} $Upgrade == "1"
     Call WaitForProgramFiles
   ${EndIf}
-  Call PutProgramFiles
+  !insertmacro PutProgramFiles
 
   ; The flag goes in before registering, so that not even the install report is sent.
   ${If} $Reports == "0"
@@ -274,7 +275,8 @@ Section "Uninstall"
   Call un.RemoveProgramFiles
   Delete "$INSTDIR\${UNINSTALLER}"
   SetOutPath "$TEMP"  ; the working folder cannot be removed
-  RMDir "$INSTDIR"
+  Push "$INSTDIR"
+  Call un.RemoveEmptyFolder
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
 

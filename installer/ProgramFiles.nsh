@@ -1,7 +1,8 @@
 ; The files the installer puts into the install folder, and the wait for them to be
 ; free before they are replaced or removed.
 
-Function PutProgramFiles
+; A macro, not a function: the files of a section count towards its space required.
+!macro PutProgramFiles
   SetOutPath "$INSTDIR"
   SetOverwrite on
   File "/oname=Orvanel.exe" "${ORVANEL_FILE}"
@@ -9,7 +10,7 @@ Function PutProgramFiles
 !ifdef DUVESSA_LIBRARY
   File "/oname=DuvessaInstall.dll" "${DUVESSA_LIBRARY}"
 !endif
-FunctionEnd
+!macroend
 
 !macro ProgramFileFunctions prefix
   Function ${prefix}RemoveProgramFiles
@@ -18,6 +19,28 @@ FunctionEnd
 !ifdef DUVESSA_LIBRARY
     Delete "$INSTDIR\DuvessaInstall.dll"
 !endif
+  FunctionEnd
+
+  ; Removes the folder on the stack if it is empty. A program that has just ended may
+  ; keep its file for a moment after its deletion: a few tries, then it stays.
+  Function ${prefix}RemoveEmptyFolder
+    Exch $R0
+    Push $R1
+    StrCpy $R1 0
+    ${Do}
+      RMDir "$R0"
+      ${IfNot} ${FileExists} "$R0\*.*"
+        ${Break}
+      ${EndIf}
+      IntOp $R1 $R1 + 1
+      ${If} $R1 >= 10
+        DetailPrint "The folder $R0 could not be removed."
+        ${Break}
+      ${EndIf}
+      Sleep 300
+    ${Loop}
+    Pop $R1
+    Pop $R0
   FunctionEnd
 
   ; A program that is still running cannot be opened for writing. Orvanel, when it

@@ -173,12 +173,15 @@ class InstallerUnderWineTest(WineTestCase):
                 self.assertIn({n: d for n, d in values.items() if n != "@key"},
                               [{}, {"": '""'}], key)
 
-    def assert_first_time_machine(self):
+    def assert_first_time_machine(self, data_folder=None):
+        """As before the first install; the data folder as `data_folder` lists, when
+        the user had one, else absent."""
         state = self.machine_state()
         self.assert_classes_as_before(state.pop("classes"))
+        expected = dict(self.first_time, **{"data folder": data_folder})
         for part in state:
             with self.subTest(part=part):
-                self.assertEqual(state[part], self.first_time[part])
+                self.assertEqual(state[part], expected[part])
 
     def test_1_a_failing_step_leaves_a_first_time_machine_as_it_was(self):
         # A folder so deep that the open command for Orvanel.exe in it does not fit in
@@ -336,6 +339,44 @@ class InstallerUnderWineTest(WineTestCase):
         self.assert_classes_as_before(state["classes"])
         self.assertEqual(state["entries"], self.first_time["entries"])
         self.assertIn("ignore.txt", state["data folder"])
+
+    def installer_window(self, expected_text, seconds=60):
+        """The controls of the installer's window (or its message box) once one of its
+        direct controls reads `expected_text`. Modern UI captions its pages "Orvanel
+        Setup" or, with a blank sub-caption, "Orvanel Setup "."""
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            for caption in ("Orvanel Setup", "Orvanel Setup "):
+                code, out = self.wine.driver("show", caption, "500")
+                if code == 0 and expected_text in out:
+                    return caption, out
+            time.sleep(0.5)
+        raise AssertionError(f"the installer never showed {expected_text!r}")
+
+    def test_6_pages_and_the_message_of_a_failing_step(self):
+        # Uninstalled, the machine is a first-time one again, but for the user's data,
+        # which the failed install leaves too.
+        data_folder = self.files_under(self.data_folder)
+        self.assertIn("ignore.txt", data_folder)
+        installer = self.wine.start_program([self.failing_printer])
+        # Each page told by a text of the window itself: its button, then its header.
+        pages = [("welcome", "&Next >"), ("folder", "Choose Install Location"),
+                 ("reports", "Usage reports")]
+        for name, text in pages:
+            caption, _ = self.installer_window(text)
+            self.wine.screenshot(f"installer-{name}")
+            self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
+        caption, out = self.installer_window("could not be set up")
+        time.sleep(1)  # a window just shown is drawn a moment later
+        self.wine.screenshot("installer-failed-step")
+        self.assertIn("The PDF printer could not be set up (exit code 1).", out)
+        self.assertIn("Orvanel has not been installed.", out)
+        self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
+        # The aborted install leaves only its Cancel button to end it.
+        caption, _ = self.installer_window("Installation Aborted")
+        self.assertEqual(self.wine.driver("click", caption, "2")[0], 0)
+        self.assertNotEqual(self.wine.finish(installer)[0], 0)
+        self.assert_first_time_machine(data_folder)
 
 
 if __name__ == "__main__":
