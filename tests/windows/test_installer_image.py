@@ -1,9 +1,12 @@
 """The installer of this Windows build read back without running it (the only check the
 x86 one can have here): a GUI program of the build's machine that asks for
 administrator rights, with the project's version, carrying exactly this build's
-programs; and, made with a throw-away certificate, signed inside and out."""
+programs; made with a throw-away certificate, signed inside and out; and the release
+made from it, the download site's files with a manifest signed by the release key."""
+import hashlib
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -11,8 +14,11 @@ import unittest
 import pefile
 
 from installer_support import (extract, make_installer, make_signing_certificate,
-                               project_version, signature_verified)
-from winetest import BUILD_DIR, require
+                               project_version, signature_verified, tool)
+from winetest import BUILD_DIR, FIXTURES_DIR, require
+
+MAKE_RELEASE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                            "make-release.sh")
 
 PROGRAMS = ("Orvanel.exe", "duvessa_printer.exe")
 
@@ -94,6 +100,65 @@ class InstallerImageTest(unittest.TestCase):
             file.write(data)
         self.assertFalse(signature_verified(tampered, cert))
         self.assertFalse(signature_verified(self.installer, cert))
+
+
+class ReleaseTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.version = project_version()
+        cls.installer = require(os.path.join(BUILD_DIR, f"Orvanel-{cls.version}-{build_arch()}.exe"),
+                                "the build's installer")
+        cls.work = tempfile.mkdtemp(prefix="orvanel-release-")
+        cls.addClassCleanup(shutil.rmtree, cls.work, True)
+        cls.openssl = tool("openssl", "openssl")
+        cls.key = os.path.join(cls.work, "release-key.pem")
+        cls.public_key = os.path.join(cls.work, "release-key.pub.pem")
+        subprocess.run([cls.openssl, "genrsa", "-out", cls.key, "2048"], check=True,
+                       capture_output=True, timeout=60)
+        subprocess.run([cls.openssl, "rsa", "-in", cls.key, "-pubout", "-out", cls.public_key],
+                       check=True, capture_output=True, timeout=60)
+        cls.catalogue = os.path.join(FIXTURES_DIR, "extensions.txt")
+
+    def make_release(self, out, key=None, catalogue=None, data_version="7"):
+        return subprocess.run([MAKE_RELEASE, os.path.join(BUILD_DIR, "release.txt"),
+                               key or self.key, catalogue or self.catalogue, data_version, out],
+                              capture_output=True, text=True, timeout=120)
+
+    def test_the_download_site_of_the_build_installer(self):
+        out = os.path.join(self.work, "site")
+        result = self.make_release(out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(sorted(os.listdir(out)),
+                         ["data_version.txt", "extensions.txt", "installer.exe",
+                          "software_version.txt", "update-manifest.txt",
+                          "update-manifest.txt.sig"])
+        installer = read(self.installer)
+        self.assertEqual(read(os.path.join(out, "installer.exe")), installer)
+        self.assertEqual(read(os.path.join(out, "update-manifest.txt")).decode(),
+                         f"version={self.version}\nfile=installer.exe\nsize={len(installer)}\n"
+                         f"sha256={hashlib.sha256(installer).hexdigest()}\n")
+        verified = subprocess.run([self.openssl, "dgst", "-sha256", "-verify", self.public_key,
+                                   "-signature", os.path.join(out, "update-manifest.txt.sig"),
+                                   os.path.join(out, "update-manifest.txt")],
+                                  capture_output=True, text=True, timeout=60)
+        self.assertEqual(verified.stdout.strip(), "Verified OK")
+        self.assertEqual(read(os.path.join(out, "software_version.txt")), self.version.encode())
+        self.assertEqual(read(os.path.join(out, "data_version.txt")), b"7")
+        self.assertEqual(read(os.path.join(out, "extensions.txt")), read(self.catalogue))
+
+    def test_refuses_missing_or_wrong_inputs_and_writes_nothing(self):
+        missing = os.path.join(self.work, "missing.pem")
+        cases = [("no key", {"key": missing}), ("no catalogue", {"catalogue": missing}),
+                 ("empty data version", {"data_version": ""}),
+                 ("negative data version", {"data_version": "-1"}),
+                 ("data version not a number", {"data_version": "7a"})]
+        for name, arguments in cases:
+            with self.subTest(case=name):
+                out = os.path.join(self.work, "refused")
+                result = self.make_release(out, **arguments)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn("make-release.sh:", result.stderr)
+                self.assertFalse(os.path.exists(out))
 
 
 if __name__ == "__main__":
