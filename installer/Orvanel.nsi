@@ -62,6 +62,7 @@
 ; NSIS ends an installer whose section called Abort with this exit code.
 !define EXIT_STEP_FAILED 2
 !define EXIT_NOT_ADMIN 740  ; ERROR_ELEVATION_REQUIRED
+!define FILE_ATTRIBUTE_REPARSE_POINT 0x400
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -189,8 +190,29 @@ Function UndoFirstInstall
     ${GetParent} "$0" $0
   ${Loop}
   ${If} $DataFolderWas != "1"
-    RMDir /r "$APPDATA\${PRODUCT}"
+    Call RemoveDataFolderItMade
   ${EndIf}
+FunctionEnd
+
+; The user's data folder that Orvanel.exe -i made during this install: the files
+; registration writes there, then the folder if that left it empty. The user may
+; write there too, so nothing is removed through a link or junction, and nothing
+; recursively.
+Function RemoveDataFolderItMade
+  StrCpy $1 "$APPDATA\${PRODUCT}"
+  System::Call 'kernel32::GetFileAttributesW(w r1) i .r0'
+  ${If} $0 = -1
+    Return
+  ${EndIf}
+  IntOp $0 $0 & ${FILE_ATTRIBUTE_REPARSE_POINT}
+  ${If} $0 <> 0
+    DetailPrint "$1 is a link and stays as it is."
+    Return
+  ${EndIf}
+  Delete "$1\extensions.txt"
+  Delete "$1\data_version.txt"
+  Delete "$1\tmp_file"
+  RMDir "$1"
 FunctionEnd
 
 ; Runs `command` and waits; a start that fails or a non-zero exit code ends the

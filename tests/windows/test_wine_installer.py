@@ -19,6 +19,7 @@ from winetest import (BUILD_DIR, FIXTURES_DIR, HELPERS_DIR, LoopbackSite, WineTe
 UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 ENTRY_KEY = UNINSTALL_KEY + "\\Orvanel"
 EXIT_STEP_FAILED = 2  # the installer's exit code when a step failed or a wait ran out
+CMD_DID_NOT_START = 9009 & 0xFF  # cmd's "not found", as the Wine loader hands it on
 INSTALL_CALLS = "loaded\nIsInstalled(0)\nInstallPrinter(0)\n"
 UNINSTALL_CALLS = "loaded\nRemovePrinter(0)\n"
 # Marks the programs of the newer release, so that an upgrade shows which files it left.
@@ -139,7 +140,10 @@ class InstallerUnderWineTest(WineTestCase):
         """Runs the program with this command line as it is: NSIS takes /D= and _?=
         only unquoted, spaces and all, which an argument vector would quote."""
         line = " ".join([self.wine.windows_path(program)] + list(arguments))
-        return self.wine.run(["cmd", "/c", line], timeout=timeout).returncode
+        result = self.wine.run(["cmd", "/c", line], timeout=timeout)
+        if result.returncode == CMD_DID_NOT_START:
+            raise AssertionError(f"cmd did not start {line}: {result.stdout}{result.stderr}")
+        return result.returncode
 
     def install(self, installer, *arguments):
         return self.run_command_line(installer, ["/S"] + list(arguments))
