@@ -117,15 +117,23 @@ Page custom ReportsPage ReportsPageLeave
 
 !insertmacro MUI_LANGUAGE "English"
 
-Function .onInit
-  SetShellVarContext current
+!macro RequireAdministrator what
   UserInfo::GetAccountType
   Pop $0
   ${If} $0 != "Admin"
-    MessageBox MB_OK|MB_ICONSTOP "Administrator rights are needed to install ${PRODUCT}." /SD IDOK
+    MessageBox MB_OK|MB_ICONSTOP "Administrator rights are needed to ${what} ${PRODUCT}." /SD IDOK
     SetErrorLevel ${EXIT_NOT_ADMIN}
     Quit
   ${EndIf}
+!macroend
+
+Function un.onInit
+  !insertmacro RequireAdministrator "uninstall"
+FunctionEnd
+
+Function .onInit
+  SetShellVarContext current
+  !insertmacro RequireAdministrator "install"
 
   ; An installed Orvanel is upgraded where it is, whatever /D= says, so that one
   ; entry and one folder remain.
