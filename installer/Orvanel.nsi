@@ -219,7 +219,7 @@ Function RemoveDataFolderItMade
   ${EndIf}
   Delete "$1\extensions.txt"
   Delete "$1\data_version.txt"
-  Delete "$1\tmp_file"
+  Delete "$1\tmp_file*"  ; a download cut short
   RMDir "$1"
 FunctionEnd
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds libcurl for one MinGW-w64 target (i686-w64-mingw32 or x86_64-w64-mingw32):
-# HTTP only, static, from Debian's own curl source package, into
-# ${XDG_CACHE_HOME:-$HOME/.cache}/orvanel/curl-<triplet>. Debian ships no libcurl for
-# MinGW; an existing build in the cache is reused as it is.
+# HTTP and HTTPS only, TLS through Windows' own Schannel, static, for Windows XP and
+# later, from Debian's own curl source package, into
+# ${XDG_CACHE_HOME:-$HOME/.cache}/orvanel/curl-<triplet>-schannel-xp (the folder name
+# cmake/toolchains/mingw-common.cmake looks in). Debian ships no libcurl for MinGW; an
+# existing build in the cache is reused as it is.
 set -euo pipefail
 triplet=${1:?usage: build-windows-curl.sh <i686-w64-mingw32|x86_64-w64-mingw32>}
 case "$triplet" in
@@ -10,7 +12,7 @@ case "$triplet" in
   *) echo "build-windows-curl.sh: unknown target $triplet" >&2; exit 2 ;;
 esac
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/orvanel
-prefix=$cache/curl-$triplet
+prefix=$cache/curl-$triplet-schannel-xp
 [ -f "$prefix/lib/cmake/CURL/CURLConfig.cmake" ] && exit 0
 
 sudo_cmd=()
@@ -40,15 +42,23 @@ trap 'rm -rf "$work"' EXIT
 # need a Debian keyring, hence --no-check.
 (cd "$work" && apt-get source -qq --download-only curl >/dev/null && dpkg-source -x --no-check ./curl_*.dsc src >/dev/null)
 
-# Plain HTTP through the easy interface is all the program uses: no TLS, no other protocol.
+# HTTP and HTTPS through the easy interface are all the program uses. Schannel checks
+# certificates against the system's store; no CA bundle of the build machine is built
+# in (Windows would not have it). _WIN32_WINNT=0x0501 (CURL_TARGET_WINDOWS_VERSION)
+# keeps out what Windows XP lacks: libcurl then takes CryptoAPI for random numbers,
+# GetTickCount, critical sections and its own inet_pton/inet_ntop. Compiled with the
+# Win32 threads flavour, as the programs are.
 cmake -S "$work/src" -B "$work/build" -G "Unix Makefiles" \
   -DCMAKE_SYSTEM_NAME=Windows \
-  -DCMAKE_C_COMPILER="$triplet-gcc-posix" -DCMAKE_RC_COMPILER="$triplet-windres" \
+  -DCMAKE_C_COMPILER="$triplet-gcc-win32" -DCMAKE_RC_COMPILER="$triplet-windres" \
   -DCMAKE_FIND_ROOT_PATH="/usr/$triplet" -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER \
   -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DCURL_TARGET_WINDOWS_VERSION=0x0501 \
   -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON \
-  -DCURL_USE_OPENSSL=OFF -DCURL_USE_SCHANNEL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF \
+  -DCURL_USE_SCHANNEL=ON -DCURL_WINDOWS_SSPI=ON -DCURL_USE_OPENSSL=OFF \
+  -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none -DCURL_CA_FALLBACK=OFF \
+  -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF \
   -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF \
   -DUSE_WIN32_IDN=OFF -DENABLE_UNIX_SOCKETS=OFF -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_COOKIES=ON \
   -DENABLE_MANUAL=OFF -DCURL_DISABLE_ALTSVC=ON -DCURL_DISABLE_HSTS=ON -DCURL_DISABLE_NTLM=ON \

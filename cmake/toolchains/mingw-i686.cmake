@@ -1,4 +1,4 @@
-# Cross build for Windows with Debian's MinGW-w64 (POSIX threads flavour), i686.
+# Cross build for Windows with Debian's MinGW-w64 (Win32 threads flavour), i686.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(ORVANEL_TRIPLET i686-w64-mingw32)

@@ -1,4 +1,4 @@
-# Cross build for Windows with Debian's MinGW-w64 (POSIX threads flavour), x86_64.
+# Cross build for Windows with Debian's MinGW-w64 (Win32 threads flavour), x86_64.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(ORVANEL_TRIPLET x86_64-w64-mingw32)

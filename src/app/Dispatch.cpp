@@ -17,6 +17,7 @@ int RunMode(platform::InstanceHandle& instance, const Text& argument, Tracker& t
   if (argument == u"-t=on") return RunTrackingSwitch(argument, false);
   if (argument == u"-i") return RunInstall(instance, tracker);
   if (argument == u"-r") return RunUninstall(tracker);
+  if (argument == kUpdateSwitch) return RunUpdate(instance);
   return RunFileMode(instance, argument);
 }
 

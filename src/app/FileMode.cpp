@@ -1,15 +1,11 @@
 #include "app/Locations.h"
 #include "app/Modes.h"
-#include "common/DataFiles.h"
-#include "common/ProgramInfo.h"
-#include "platform/Settings.h"
-#include "platform/Files.h"
+#include "platform/DataFolder.h"
 #include "platform/System.h"
 #include "platform/Ui.h"
 #include "prompt/Prompt.h"
 #include "resources/ResourceIds.h"
-#include "updates/DownloadDialog.h"
-#include "updates/InstallerSignature.h"
+#include "updates/SignedUpdate.h"
 #include "updates/VersionChecks.h"
 
 namespace orvanel {
@@ -24,19 +20,20 @@ bool UserWantsUpdate(platform::InstanceHandle instance) {
                             ui::MessageIcon::Information) == ui::MessageResult::Yes;
 }
 
-// Only an installer that arrived whole and that its signature shows to be ours is
-// started. One that fails the check is thrown away and the user is told once.
+// The installer is never started from here: an elevated copy of Orvanel takes its own
+// copy, verifies that and starts it. An update that cannot pass is thrown away here
+// already, and the user is told once.
 void InstallNewerProgram(platform::InstanceHandle instance) {
-  const Text installer = ProcessDataFolder() + kInstallerFileName;
-  if (!RunDownloadDialog(DownloadSiteBase() + u"/installer.exe", kInstallerFileName)) return;
-  if (IsInstallerSigned(installer, DownloadSiteBase() + u"/installer.exe.sig")) {
-    platform::StartElevated(installer, Text());
-    return;
+  switch (DownloadUpdate()) {
+    case UpdateDownload::Ready:
+      RelaunchElevated(kUpdateSwitch);
+      return;
+    case UpdateDownload::Refused:
+      ShowUpdateRefused(instance);
+      return;
+    case UpdateDownload::Failed:
+      return;
   }
-  platform::RemoveFile(installer);
-  ui::ShowMessageBox(platform::LoadStringResource(instance, IDS_UPDATE_UNVERIFIED),
-                     platform::LoadStringResource(instance, IDS_UPDATE_CAPTION),
-                     ui::MessageButtons::Ok, ui::MessageIcon::Error);
 }
 
 // A newer Orvanel is offered first; only without one is the catalogue checked.
@@ -44,7 +41,7 @@ void OfferUpdate(platform::InstanceHandle instance) {
   if (SoftwareUpdateAvailable()) {
     if (UserWantsUpdate(instance)) InstallNewerProgram(instance);
   } else if (CatalogueUpdateAvailable()) {
-    if (UserWantsUpdate(instance)) RelaunchElevated(u"-i");
+    if (UserWantsUpdate(instance)) RelaunchElevatedInstall();
   }
 }
 

@@ -22,9 +22,17 @@ void RefreshCatalogue() {
 
 }  // namespace
 
+void RelaunchElevatedInstall() {
+  // The catalogue is the user's: it is fetched here, with the user's rights and
+  // windows, and the elevated copy reads it from the user's data folder.
+  platform::EnsureFolder(ProcessDataFolder());
+  RefreshCatalogue();
+  RelaunchElevated(u"-i");
+}
+
 int RunInstall(platform::InstanceHandle& instance, Tracker& tracker) {
   if (!IsUserAdmin()) {
-    RelaunchElevated(u"-i");
+    RelaunchElevatedInstall();
     return 0;
   }
   platform::EnsureFolder(ProcessDataFolder());

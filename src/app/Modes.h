@@ -13,8 +13,22 @@ int RunTrackingSwitch(const Text& switchText, bool turnTrackingOff);
 // "-i": refreshes the catalogue, registers Orvanel and reports the install.
 int RunInstall(platform::InstanceHandle& instance, Tracker& tracker);
 
+// In the user's process: refreshes the user's catalogue, then has an elevated copy run
+// the install on it.
+void RelaunchElevatedInstall();
+
 // "-r": removes the registration and reports the uninstall.
 int RunUninstall(Tracker& tracker);
+
+// The switch of the elevated copy that installs a downloaded update.
+inline const Text kUpdateSwitch = u"-update";
+
+// "-update": takes the downloaded update from the user's data folder, verifies it and
+// starts its installer.
+int RunUpdate(platform::InstanceHandle instance);
+
+// Tells the user that the downloaded update was refused and nothing was installed.
+void ShowUpdateRefused(platform::InstanceHandle instance);
 
 // Any other argument: the prompt for that file, then the update offer.
 int RunFileMode(platform::InstanceHandle instance, const Text& filePath);

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "online/TransferLimits.h"
 #include "platform/CodePage.h"
 #include "platform/Diagnostics.h"
 #include "platform/Files.h"
+#include "platform/Settings.h"
 
 namespace orvanel {
 namespace {
@@ -34,6 +37,25 @@ void SetTimeLimits(CURL* curl, long totalSeconds) {
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.slowestBytesPerSecond);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, totalSeconds);
+}
+
+// Web addresses only (no file://, no other protocol, whatever the address says), and an
+// HTTPS site's certificate always verified, name included: against the system's
+// authorities, or only those of the CA file that the "ca_file" setting names. A
+// certificate that does not verify fails the transfer; nothing falls back to plain HTTP.
+// Anything but CURLE_OK means the transfer must not run.
+CURLcode SetTransportSecurity(CURL* curl) {
+  CURLcode result = curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  if (result == CURLE_OK) result = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  if (result == CURLE_OK) result = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  const std::optional<std::string> caFile = Setting("ORVANEL_CA_FILE", "ca_file");
+  if (result != CURLE_OK || !caFile || caFile->empty()) return result;
+  result = curl_easy_setopt(curl, CURLOPT_CAINFO, caFile->c_str());
+  // OpenSSL would also trust the system's certificate folder; Schannel has none
+  // (CURLE_NOT_BUILT_IN) and with a CA file trusts only that file already.
+  const CURLcode noFolder = curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+  if (result == CURLE_OK && noFolder != CURLE_NOT_BUILT_IN) result = noFolder;
+  return result;
 }
 
 // The URLs are plain ASCII, so the system's narrow charset gives the same bytes
@@ -105,12 +127,21 @@ size_t ReceiveIntoFile(char* data, size_t size, size_t count, void* receiver) {
 }
 
 // A report's answer is of no use, but goes to standard output, as much of it as a text
-// answer may hold; whatever its status.
+// answer may hold; whatever its status. It is the site's text on the user's terminal:
+// control characters other than line ends and tabs (escape sequences that could move
+// the cursor, retitle the window or feed input back) are left out.
 size_t ReceiveReportAnswer(char* data, size_t size, size_t count, void* receiver) {
   auto& answer = *static_cast<Receiver*>(receiver);
   answer.received += static_cast<int64_t>(size * count);
   if (answer.received > answer.maxBytes) return 0;
-  return std::fwrite(data, 1, size * count, stdout);
+  std::string shown;
+  shown.reserve(size * count);
+  for (size_t i = 0; i < size * count; ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (c >= 0x20 ? c != 0x7F : (c == '\n' || c == '\r' || c == '\t')) shown.push_back(static_cast<char>(c));
+  }
+  if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size()) return 0;
+  return size * count;
 }
 
 // The progress window of the download in progress and the last position it was
@@ -146,7 +177,8 @@ void HttpPing(const Text& url) {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ReceiveReportAnswer);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
   SetTimeLimits(curl, CurrentTransferLimits().textTotalSeconds);
-  const CURLcode result = curl_easy_perform(curl);
+  CURLcode result = SetTransportSecurity(curl);
+  if (result == CURLE_OK) result = curl_easy_perform(curl);
   std::fflush(stdout);
   if (result != CURLE_OK)
     platform::ReportDiagnostic(std::string("curl_easy_perform() failed: ") +
@@ -168,7 +200,8 @@ std::optional<std::string> HttpGetText(const Text& url) {
     // An answer that declares itself too long is refused before its body comes.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.textMaxBytes));
     SetTimeLimits(curl, limits.textTotalSeconds);
-    outcome.result = curl_easy_perform(curl);
+    outcome.result = SetTransportSecurity(curl);
+    if (outcome.result == CURLE_OK) outcome.result = curl_easy_perform(curl);
     outcome.status = ResponseStatus(curl);
     outcome.tooLarge = receiver.tooLarge || outcome.result == CURLE_FILESIZE_EXCEEDED;
     curl_easy_cleanup(curl);
@@ -209,7 +242,8 @@ bool HttpDownloadFile(const Text& url, const Text& destination,
   // of the receiver, not tens of thousands.
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kDownloadBlockBytes);
   Outcome outcome;
-  outcome.result = curl_easy_perform(curl);
+  outcome.result = SetTransportSecurity(curl);
+  if (outcome.result == CURLE_OK) outcome.result = curl_easy_perform(curl);
   outcome.status = ResponseStatus(curl);
   outcome.tooLarge = receiver.tooLarge || outcome.result == CURLE_FILESIZE_EXCEEDED;
   curl_easy_cleanup(curl);

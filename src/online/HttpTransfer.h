@@ -1,6 +1,9 @@
-// Single HTTP GET transfers over libcurl's easy interface, each bounded in time and
-// size by the TransferLimits. Only an answer with a 2xx status is the thing asked for;
-// redirects are never followed.
+// Single HTTP or HTTPS GET transfers over libcurl's easy interface, each bounded in time
+// and size by the TransferLimits. Only an answer with a 2xx status is the thing asked
+// for; redirects are never followed. No other protocol is spoken. An HTTPS site whose
+// certificate does not verify (against the system's authorities, or only those of the
+// file the "ca_file" setting names, ORVANEL_CA_FILE where the build takes the
+// environment) is a failed transfer like a refused connection.
 #pragma once
 
 #include <optional>

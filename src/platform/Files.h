@@ -9,8 +9,12 @@
 namespace orvanel::platform {
 
 // fopen with a text path ("rb", "wb", "ab", ...); null when it cannot be opened.
-// A file that an elevated copy creates stays owned by the user who asked for it.
 std::FILE* OpenFile(const Text& path, const char* mode);
+
+// Creates a new, empty file whose name is `pathPrefix` followed by a few random
+// characters, failing rather than opening anything that already has the name (a file,
+// a link): each download gets a file of its own. Its path, or empty.
+Text CreateUniqueFile(const Text& pathPrefix);
 
 // Puts `source` in place of `target` in one step: afterwards either the old target
 // or the new file is there, never neither.

@@ -5,8 +5,9 @@ namespace orvanel::platform {
 
 using LibraryHandle = void*;
 
-// Loads the library by its bare file name: the program's own folder is searched
-// first, then the system's default places. Null when it cannot be loaded. Never unloaded.
+// Loads the library of that bare file name from the program's own folder (on Windows
+// from there only; natively from there first, then the system's default places). Null
+// when it cannot be loaded. Never unloaded.
 LibraryHandle LoadLibraryByName(const char* fileName);
 
 // The exported entry point of that name, or null.

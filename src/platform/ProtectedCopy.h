@@ -17,9 +17,11 @@ struct ProtectedFile {
   std::string sha256;  // the 32 bytes of its SHA-256 digest
 };
 
-// In an elevated copy: a copy of the caller's data-folder file `name`. Nothing when the
-// file is missing, is no regular file (a link, a junction, a device), is longer than
-// `maxBytes`, or the copy cannot be made.
+// In an elevated copy: a copy of the caller's data-folder file `name`, which is removed
+// from the caller's folder once handed over (in a run that was not started elevated for
+// someone else, the caller is the process itself). Nothing when the file is missing, is
+// no regular file (a link, a junction, a device), is longer than `maxBytes`, or the copy
+// cannot be made.
 std::optional<ProtectedFile> TakeFromCaller(const Text& name, uint64_t maxBytes);
 
 // Starts a protected copy with the rights this process already holds (no second

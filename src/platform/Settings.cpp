@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 
 #include <cstdlib>
+#include <map>
 
 #include "platform/SystemSettings.h"
 
@@ -30,7 +31,11 @@ std::optional<std::string> Setting(const char* environmentVariable, const std::s
     const char* value = std::getenv(environmentVariable);
     if (value && *value) return std::string(value);
   }
-  return platform::SystemSetting(systemName);
+  // What an administrator set does not change during a run: it is read once.
+  static std::map<std::string, std::optional<std::string>> machineWide;
+  const auto known = machineWide.find(systemName);
+  if (known != machineWide.end()) return known->second;
+  return machineWide[systemName] = platform::SystemSetting(systemName);
 }
 
 Text InfoSiteBase() { return SiteSetting("ORVANEL_INFO_SITE", "info_site", kBuiltInInfoSite); }

@@ -1,14 +1,13 @@
 #include "updates/DownloadDialog.h"
 
 #include <exception>
-#include <functional>
-#include <thread>
 
 #include "common/DataFiles.h"
 #include "online/HttpTransfer.h"
 #include "platform/DataFolder.h"
 #include "platform/Files.h"
 #include "platform/Ui.h"
+#include "platform/WorkerThread.h"
 
 namespace orvanel {
 namespace {
@@ -54,20 +53,18 @@ bool RunDownloadDialog(const Text& url, const Text& fileName) {
   if (state.running) return false;
   state.running = true;
   state.url = url;
-  state.tmpPath = ProcessDataFolder() + kTemporaryFileName;
+  // A file of this download's own: another download, or something in its place, is
+  // never written through.
+  state.tmpPath = platform::CreateUniqueFile(ProcessDataFolder() + kTemporaryFileName);
   state.targetPath = ProcessDataFolder() + fileName;
   state.replaced = false;
 
-  std::thread worker;
+  platform::WorkerThread worker;
   platform::ui::RunProgressWindow(kCaption, [&worker](platform::ui::ProgressWindow& window) {
-    try {
-      worker = std::thread(DownloadAndReplace, std::ref(window));
-    } catch (const std::exception&) {
-      // No thread for the transfer: nothing is downloaded, the window closes again.
-      window.Close();
-    }
+    // No thread for the transfer: nothing is downloaded, the window closes again.
+    if (!worker.Start([&window] { DownloadAndReplace(window); })) window.Close();
   });
-  if (worker.joinable()) worker.join();
+  worker.Join();
 
   state.running = false;
   return state.replaced;

@@ -113,18 +113,11 @@ TEST_P(RelaunchTest, WithoutAdministratorRightsHandsTheSwitchToAnElevatedCopy) {
   const RunResult result = RunOrvanel(c.arguments, options);
 
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.err, "");
-  const auto calls = Calls("pkexec");
-  ASSERT_EQ(calls.size(), 1u);
-  const std::string& call = calls[0];
-  const std::string tail = ProgramPath("orvanel") + " " + c.relaunchedWith;
-  EXPECT_EQ(call.substr(call.size() - std::min(call.size(), tail.size())), tail) << call;
-  // The copy sees the same store and this user's data folder.
-  EXPECT_NE(call.find("ORVANEL_REGISTRY=" + StorePath()), std::string::npos) << call;
-  EXPECT_NE(call.find("XDG_DATA_HOME=" + DataHome()), std::string::npos) << call;
-  // Nothing is written by the instance that only relaunched itself.
+  EXPECT_EQ(LinesBesidesFailedSiteRequests(result.err), std::vector<std::string>{}) << result.err;
+  // The request names the program and its switch, nothing of this process's settings.
+  EXPECT_EQ(Calls("pkexec"), std::vector<std::string>{ProgramPath("orvanel") + " " + c.relaunchedWith});
+  // Nothing is written to the store by the instance that only relaunched itself.
   EXPECT_FALSE(FileExists(StorePath()));
-  EXPECT_FALSE(FileExists(DataFolder()));
   EXPECT_EQ(Calls("pkexec", 2, kStrayCallWait).size(), 1u) << "the copy is started exactly once";
 }
 
@@ -135,21 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RelaunchCase{"install", {"-i"}, "-i"}, RelaunchCase{"uninstall", {"-r"}, "-r"},
                     RelaunchCase{"onlyTheFirstArgumentCounts", {"-i", "extra"}, "-i"}),
     CaseName());
-
-// An elevated copy works for the user who asked: what it creates in that user's data
-// folder stays theirs.
-TEST_F(DispatchTest, ElevatedCopyLeavesTheDataFolderToTheInvokingUser) {
-  if (!RunsAsRoot()) GTEST_SKIP() << "needs root: an elevated copy runs as root";
-  RunOptions options;
-  options.env["PKEXEC_UID"] = std::to_string(kNobody);
-
-  const RunResult result = RunOrvanel({"-i"}, options);
-
-  EXPECT_EQ(result.exitCode, 0) << result.err;
-  struct stat info {};
-  ASSERT_EQ(stat(DataFolder().c_str(), &info), 0);
-  EXPECT_EQ(info.st_uid, kNobody);
-}
 
 struct ArgumentCase {
   const char* name;

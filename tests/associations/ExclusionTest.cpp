@@ -30,11 +30,21 @@ TEST(AssociatorTest, ExcludesEveryEntryOfTheList) {
   }
 }
 
-TEST(AssociatorTest, ExclusionIsExactAndCaseSensitive) {
+// Registry names ignore letter case, so every spelling of an entry names its key.
+TEST(AssociatorTest, ExclusionIgnoresLetterCaseAsRegistryNamesDo) {
   platform::InstanceHandle instance = nullptr;
   const Associator associator(u"", instance, u"");
-  for (const char16_t* other : {u"EXE", u"Exe", u".exe", u"exe ", u" exe", u"ex", u"exee", u"vbx",
-                                u"v", u"library", u"library-MS", u"", u"xyz"}) {
+  for (const char16_t* spelling : {u"EXE", u"Exe", u"JsE", u"ScR", u"Scr", u"MSI", u"MsI", u"LnK",
+                                   u"VB", u"Library-MS", u"\u017Fcr", u"l\u0131b"}) {
+    EXPECT_TRUE(associator.IsExcluded(spelling)) << WideToUtf8(spelling);
+  }
+}
+
+TEST(AssociatorTest, ExclusionIsOtherwiseExact) {
+  platform::InstanceHandle instance = nullptr;
+  const Associator associator(u"", instance, u"");
+  for (const char16_t* other : {u".exe", u"exe ", u" exe", u"ex", u"exee", u"vbx", u"v",
+                                u"library", u"", u"xyz", u"\u00E9xe", u"\uFF45xe"}) {
     EXPECT_FALSE(associator.IsExcluded(other)) << WideToUtf8(other);
   }
 }

@@ -155,8 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionCase{"excludedNotTouched", "exe", nullptr, u".exe", std::nullopt, false},
         ExtensionCase{"excludedExistingNotTouched", "vb", [] { SetText(u".vb", u"", u""); }, u".vb",
                       Sz(u""), false},
-        ExtensionCase{"upperCaseOpensTheLowerCaseKey", "EXE",
-                      [] { SetText(u".exe", u"", u"exefile"); }, u".exe", Sz(u"exefile"), true},
+        ExtensionCase{"upperCaseOfAnExcludedOneNotTouched", "EXE",
+                      [] { SetText(u".exe", u"", u"exefile"); }, u".exe", Sz(u"exefile"), false},
+        ExtensionCase{"mixedCaseOfAnExcludedOneNotTaken", "ScR", nullptr, u".scr", std::nullopt,
+                      false},
         ExtensionCase{"upperCaseWithoutKey", "XYZ", nullptr, u".xyz", Sz(u"Orvanel"), true}),
     CaseName());
 

@@ -64,7 +64,8 @@ class GtkProgramTest : public ProgramFixture {
 };
 
 // Open a file, take the search page, accept the newer program: the update dialog shows
-// while the installer comes in slowly, closes by itself, and the installer is started.
+// while the installer comes in slowly, closes by itself, and an elevated copy is asked
+// to install it.
 TEST_F(GtkProgramTest, TheWholeRoadOfAnOpenedFileInWindows) {
   site_.Serve("/software_version.txt", "0.3");
   std::vector<std::string> parts;
@@ -82,10 +83,11 @@ TEST_F(GtkProgramTest, TheWholeRoadOfAnOpenedFileInWindows) {
       if (dialogShownDuringDownload) TestDisplay().Screenshot(window, "program-update-dialog");
     }
   });
-  // Only a signed installer is started.
+  // Only an installer that a signed manifest names is handed on.
   const SigningKey publisher(SigningKey::Rsa(2048));
-  WriteFile(dir_ / "installer-as-signed", installer);
-  site_.Serve("/installer.exe.sig", publisher.Sign(dir_ / "installer-as-signed"));
+  auto release = SignRelease(installer, "0.3", publisher);
+  site_.Serve("/update-manifest.txt", release["update-manifest.txt"]);
+  site_.Serve("/update-manifest.txt.sig", release["update-manifest.txt.sig"]);
   WriteFile(dir_ / "report.xyz", "sample");
 
   std::future<RunResult> run = StartOrvanel({dir_ / "report.xyz"}, publisher.PublicKeyFile());
@@ -99,9 +101,7 @@ TEST_F(GtkProgramTest, TheWholeRoadOfAnOpenedFileInWindows) {
   EXPECT_THAT(Calls("xdg-open"), testing::ElementsAre(testing::MatchesRegex(
                                      "http://info.test/type/xyz/tovix(\\?_id=[0-9a-f]{32})?")));
   EXPECT_TRUE(ReadFile(DataFolder() + "/installer.exe") == installer);
-  const std::vector<std::string> elevated = Calls("pkexec");
-  ASSERT_EQ(elevated.size(), 1u);
-  EXPECT_NE(elevated[0].find(DataFolder() + "/installer.exe"), std::string::npos) << elevated[0];
+  EXPECT_EQ(Calls("pkexec"), std::vector<std::string>{ProgramPath("orvanel") + " -update"});
 }
 
 struct TrackingCase {

@@ -62,6 +62,16 @@ TEST_F(HttpTransferTest, PingRequestsTheUrlAsGivenAndPrintsTheAnswer) {
   EXPECT_EQ(err.Text(), "");
 }
 
+// The answer reaches the user's terminal: no escape sequence of the site's gets there.
+TEST_F(HttpTransferTest, PingAnswerLosesItsControlCharactersButLineEndsAndTabs) {
+  site.Serve("/analytics/analytics.php",
+             std::string("ok\x1b]0;owned\x07\r\n\tnext\x1b[2J\x00\x7f\x9b end", 30));
+  StreamCapture out(1), err(2);
+  HttpPing(Url("/analytics/analytics.php?ID=x"));
+  EXPECT_EQ(out.Text(), "ok]0;owned\r\n\tnext[2J\x9b end");
+  EXPECT_EQ(err.Text(), "");
+}
+
 TEST_F(HttpTransferTest, PingAnsweredWithAnErrorStatusIsNoFailure) {
   StreamCapture out(1), err(2);
   HttpPing(Url("/missing"));

@@ -98,6 +98,17 @@ TEST_F(SignatureTest, AnythingButAPublicKeyIsRefused) {
   }
 }
 
+// The same key in the PKCS#1 form ("RSA PUBLIC KEY"), which the Windows build does not
+// read either.
+TEST_F(SignatureTest, TheRsaPublicKeyFormIsRefused) {
+  const test::RunResult pkcs1 = test::Run({test::OpensslTool(), "rsa", "-pubin", "-in",
+                                           publisher_->PublicKeyFile(), "-RSAPublicKey_out"});
+  ASSERT_EQ(pkcs1.exitCode, 0) << pkcs1.err;
+  ASSERT_EQ(pkcs1.out.rfind("-----BEGIN RSA PUBLIC KEY-----", 0), 0u) << pkcs1.out;
+  EXPECT_FALSE(Verify(publisher_->Sign(Installer()), pkcs1.out));
+  EXPECT_TRUE(Verify(publisher_->Sign(Installer()), publisher_->PublicKeyPem()));
+}
+
 TEST_F(SignatureTest, AMissingFileIsRefused) {
   const std::string signature = publisher_->Sign(Installer());
   EXPECT_FALSE(VerifyFileSignature(Utf8ToWide(dir_ / "missing.exe"), signature,

@@ -16,16 +16,27 @@ constexpr const char* kBinary = "application/octet-stream";
 
 }  // namespace
 
-LoopbackSite::LoopbackSite() {
-  server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+LoopbackSite::LoopbackSite() : server_(std::make_unique<httplib::Server>()) { Start(); }
+
+LoopbackSite::LoopbackSite(const TlsIdentity& identity)
+    : server_(std::make_unique<httplib::SSLServer>(identity.certificateFile.c_str(),
+                                                   identity.keyFile.c_str())),
+      tls_(true) {
+  if (!server_->is_valid())
+    throw std::runtime_error("the loopback TLS site cannot load " + identity.certificateFile);
+  Start();
+}
+
+void LoopbackSite::Start() {
+  server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
     Handle(request, response);
   });
-  port_ = server_.bind_to_any_port("127.0.0.1");
+  port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("the loopback site cannot listen");
   // The socket listens already; requests made before the loop runs just wait.
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
   // Stopping a server whose loop has not started yet does not stop it.
-  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopbackSite::~LoopbackSite() {
@@ -34,11 +45,13 @@ LoopbackSite::~LoopbackSite() {
     released_ = true;
   }
   releasedChanged_.notify_all();
-  server_.stop();
+  server_->stop();
   thread_.join();
 }
 
-std::string LoopbackSite::Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string LoopbackSite::Base() const {
+  return (tls_ ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(port_);
+}
 
 void LoopbackSite::Serve(const std::string& path, const std::string& body, int status) {
   std::lock_guard<std::mutex> lock(mutex_);

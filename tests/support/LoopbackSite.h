@@ -1,4 +1,4 @@
-// A site on loopback for the tests: a real HTTP server in its own thread
+// A site on loopback for the tests: a real HTTP or HTTPS server in its own thread
 // that answers the paths it was given in the ways a real site can behave, good
 // and bad, and records every request.
 #pragma once
@@ -9,22 +9,29 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "TlsIdentity.h"
+
 namespace orvanel::test {
 
 class LoopbackSite {
  public:
-  LoopbackSite();
+  LoopbackSite();  // plain HTTP
+  // HTTPS only, presenting `identity`; fails loudly when the files do not load.
+  explicit LoopbackSite(const TlsIdentity& identity);
   ~LoopbackSite();  // releases stalled answers first
   LoopbackSite(const LoopbackSite&) = delete;
   LoopbackSite& operator=(const LoopbackSite&) = delete;
 
-  // "http://127.0.0.1:<port>", no trailing slash.
+  // "http://127.0.0.1:<port>", or for HTTPS "https://localhost:<port>" (the name its
+  // certificate is made for); no trailing slash.
   std::string Base() const;
+  int Port() const { return port_; }
 
   // Answers with `body`, its length declared. Unknown paths get a 404 page.
   void Serve(const std::string& path, const std::string& body, int status = 200);
@@ -61,11 +68,13 @@ class LoopbackSite {
  private:
   using Handler = std::function<void(httplib::Response&)>;
 
+  void Start();
   void Handle(const httplib::Request& request, httplib::Response& response);
   void WaitUntilReleased();
   bool WaitReleasedFor(std::chrono::milliseconds interval);  // true once released
 
-  httplib::Server server_;
+  std::unique_ptr<httplib::Server> server_;
+  bool tls_ = false;
   int port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -38,9 +39,32 @@ std::vector<std::string> LinesBesidesFailedSiteRequests(const std::string& err) 
 ProgramFixture::ProgramFixture() : store_("ORVANEL_REGISTRY", StorePath()) {
   MakeFolder(dir_.path(), 0777);  // the runs as another user write their records here
   MakeFolder(DataHome(), 0777);
-  for (const char* folder : {"bin", "config", "no-applications"}) MakeFolder(dir_ / folder, 0755);
-  AddStandIn("pkexec");
+  for (const char* folder : {"bin", "config", "no-applications", "etc", "var"})
+    MakeFolder(dir_ / folder, 0755);
+  if (geteuid() != 0)
+    throw std::runtime_error("the process tests need root: they mount stand-ins for each run");
+  // Where the test's own folders are mounted for each run.
+  for (const char* point : {"/etc/orvanel", "/var/lib/orvanel"}) mkdir(point, 0755);
+  // pkexec is setuid root, as the real one is.
+  const std::string pkexec = StandInPath("pkexec");
+  std::filesystem::copy_file(ProgramPath("pkexec-standin"), pkexec);
+  if (chown(pkexec.c_str(), 0, 0) != 0 || chmod(pkexec.c_str(), 04755) != 0)
+    throw std::runtime_error("cannot make " + pkexec + " setuid root");
   AddStandIn("xdg-open");
+}
+
+void ProgramFixture::GrantElevation(const std::string& tamper) {
+  WriteFile(dir_ / "grant", "");
+  if (!tamper.empty()) WriteFile(dir_ / "tamper", tamper);
+}
+
+void ProgramFixture::WriteSystemSettings(const std::string& conf, const std::string& updateKeyFile) {
+  WriteFile(dir_ / "etc/orvanel.conf", conf);
+  chmod((dir_ / "etc/orvanel.conf").c_str(), 0644);
+  if (!updateKeyFile.empty()) {
+    WriteFile(dir_ / "etc/update-key.pem", ReadFile(updateKeyFile));
+    chmod((dir_ / "etc/update-key.pem").c_str(), 0644);
+  }
 }
 
 bool ProgramFixture::RunsAsRoot() { return geteuid() == 0; }
@@ -78,10 +102,18 @@ RunResult ProgramFixture::RunProgram(const std::string& name,
   options.env.emplace("ORVANEL_INFO_SITE", infoSite_);
   options.env.emplace("ORVANEL_DOWNLOAD_SITE", downloadSite_);
   options.env.emplace("PATH", (dir_ / "bin") + ":/usr/bin:/bin");
+  options.env.emplace("ORVANEL_TEST_PKEXEC_DIR", dir_.path());
+  options.bindMounts.emplace_back(StandInPath("pkexec"), "/usr/bin/pkexec");
+  // The administrator's folders of every run are the test's own.
+  options.bindMounts.emplace_back(dir_ / "etc", "/etc/orvanel");
+  options.bindMounts.emplace_back(dir_ / "var", "/var/lib/orvanel");
   // Nothing of the test's own session reaches the run.
   for (const char* name : {"PKEXEC_UID", "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
     options.unsetEnv.push_back(name);
-  return test::Run(argv, options);
+  RunResult result = test::Run(argv, options);
+  if (result.exitCode == 125 && result.err.empty())
+    throw std::runtime_error("cannot mount the pkexec stand-in and the test's system folders");
+  return result;
 }
 
 void ProgramFixture::AddStandIn(const std::string& name) {

@@ -1,7 +1,10 @@
 // Runs the built programs as whole processes in a setting of their own: a temporary
 // store (also used by the test process itself), data, configuration and
 // application folders, sites where nothing listens until a test gives its own, the
-// terminal frontend, and recording stand-ins for pkexec and xdg-open first on PATH.
+// terminal frontend, a recording xdg-open first on PATH, and a stand-in mounted over
+// /usr/bin/pkexec (setuid root, see PkexecStandIn.cpp) for each run, with folders of
+// the test's own over /etc/orvanel and /var/lib/orvanel. The tests run as root, which
+// the mounts need.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -51,6 +54,15 @@ class ProgramFixture : public testing::Test {
   // Runs another built program (e.g. "orvanel-reg") in the same setting.
   RunResult RunProgram(const std::string& name, const std::vector<std::string>& arguments,
                        RunOptions options = {});
+
+  // From now on pkexec grants the requests it records, after running `tamper` (a shell
+  // script, if not empty) as the calling user.
+  void GrantElevation(const std::string& tamper = "");
+  // The administrator's settings that every run sees: orvanel.conf and the
+  // update key (a PEM file copied in, if not empty).
+  void WriteSystemSettings(const std::string& conf, const std::string& updateKeyFile = "");
+  // The folder that stands for /var/lib/orvanel in every run.
+  std::string SystemStateFolder() const { return dir_ / "var"; }
 
   // Puts a program on PATH that appends each argument list it is started with, as
   // one line, to its record.

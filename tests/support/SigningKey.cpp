@@ -5,7 +5,13 @@
 #include <stdexcept>
 
 namespace orvanel::test {
-namespace {
+
+std::string OpensslTool() {
+  const std::string tool = "/usr/bin/openssl";
+  if (!FileExists(tool))
+    throw std::runtime_error("the openssl tool is missing (scripts/install-deps.sh installs it)");
+  return tool;
+}
 
 void RunOpenssl(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv = {OpensslTool()};
@@ -13,15 +19,6 @@ void RunOpenssl(const std::vector<std::string>& arguments) {
   const RunResult result = Run(argv);
   if (result.exitCode != 0)
     throw std::runtime_error("openssl " + arguments.front() + " failed: " + result.err);
-}
-
-}  // namespace
-
-std::string OpensslTool() {
-  const std::string tool = "/usr/bin/openssl";
-  if (!FileExists(tool))
-    throw std::runtime_error("the openssl tool is missing (scripts/install-deps.sh installs it)");
-  return tool;
 }
 
 SigningKey::SigningKey(const std::vector<std::string>& genpkeyOptions) {
@@ -44,6 +41,20 @@ std::string SigningKey::Sign(const std::string& file, const std::string& digest)
   const std::string signature = dir_ / "signature";
   RunOpenssl({"dgst", digest, "-sign", dir_ / "private.pem", "-out", signature, file});
   return ReadFile(signature);
+}
+
+std::map<std::string, std::string> SignRelease(const std::string& installer,
+                                               const std::string& version, const SigningKey& key) {
+  const TempDir work;
+  WriteFile(work / "built.exe", installer);
+  const RunResult signing = Run({std::string(ORVANEL_SOURCE_DIR) + "/scripts/sign-release.sh",
+                                 work / "built.exe", version, key.PrivateKeyFile(), work / "site"});
+  if (signing.exitCode != 0) throw std::runtime_error("sign-release.sh failed: " + signing.err);
+  std::map<std::string, std::string> files;
+  for (const char* name : {"installer.exe", "software_version.txt", "update-manifest.txt",
+                           "update-manifest.txt.sig"})
+    files[name] = ReadFile(work / ("site/" + std::string(name)));
+  return files;
 }
 
 }  // namespace orvanel::test

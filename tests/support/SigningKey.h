@@ -2,6 +2,7 @@
 // exactly as the publisher makes them (`openssl dgst -sha256 -sign`).
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class SigningKey {
   std::string PublicKeyFile() const { return dir_ / "public.pem"; }
   std::string PublicKeyPem() const { return ReadFile(PublicKeyFile()); }
 
+  std::string PrivateKeyFile() const { return dir_ / "private.pem"; }
+
   // The signature of `file`'s bytes, with `digest` ("-sha256", "-sha1").
   std::string Sign(const std::string& file, const std::string& digest = "-sha256") const;
 
@@ -28,7 +31,15 @@ class SigningKey {
   TempDir dir_;
 };
 
+// The files that the publisher's release script (scripts/sign-release.sh) writes for
+// `installer` as `version`, signed with `key`: name on the download site -> bytes.
+std::map<std::string, std::string> SignRelease(const std::string& installer,
+                                               const std::string& version, const SigningKey& key);
+
 // The openssl tool; fails the test when it is not installed.
 std::string OpensslTool();
+
+// Runs the openssl tool with these arguments; fails the test when it refuses.
+void RunOpenssl(const std::vector<std::string>& arguments);
 
 }  // namespace orvanel::test

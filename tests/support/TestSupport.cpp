@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +53,16 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::vector<std::string> TemporaryFilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename();
+    if (name.rfind("tmp_file", 0) == 0) names.push_back(name);
+  }
+  return names;
 }
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
@@ -136,6 +148,13 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     setpgid(0, 0);
+    if (!options.bindMounts.empty()) {
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        _exit(125);
+      for (const auto& [source, target] : options.bindMounts) {
+        if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(125);
+      }
+    }
     if (options.runAsUser) {
       if (setgroups(0, nullptr) != 0 || setgid(*options.runAsUser) != 0 ||
           setuid(*options.runAsUser) != 0)

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvanel::test {
@@ -39,6 +40,8 @@ class ScopedEnv {
 
 std::string ReadFile(const std::string& path);            // empty when missing
 bool FileExists(const std::string& path);
+// The names in `folder` that begin with "tmp_file": what downloads left behind.
+std::vector<std::string> TemporaryFilesIn(const std::string& folder);
 void WriteFile(const std::string& path, const std::string& bytes);
 
 // The build folder (set by CTest) and the programs in it.
@@ -56,6 +59,10 @@ struct RunOptions {
   std::map<std::string, std::string> env;       // set on top of the current environment
   std::vector<std::string> unsetEnv;            // removed from it
   std::optional<unsigned> runAsUser;            // run with this user and group id
+  // Files or folders (first) put in place of others (second) for this run only, in a
+  // mount namespace of its own: the programs that orvanel starts by fixed paths are
+  // replaced so. Needs root; the run fails when they cannot be made.
+  std::vector<std::pair<std::string, std::string>> bindMounts;
   int timeoutSeconds = 60;                      // killed after that
   std::optional<std::chrono::milliseconds> killAfter;  // killed sooner, as a crash would
 };

@@ -26,6 +26,7 @@ class DownloadDialogTest : public testing::Test {
 
   std::string DataFolder() const { return dir_ / "Orvanel"; }
   std::string Target() const { return DataFolder() + "/extensions.txt"; }
+  // The name every download once shared.
   std::string TmpFile() const { return DataFolder() + "/tmp_file"; }
 
   bool Download(const std::string& path) {
@@ -43,7 +44,7 @@ TEST_F(DownloadDialogTest, CompletedDownloadBecomesTheTarget) {
   site_.Serve("/extensions.txt", kCatalogue);
   EXPECT_TRUE(Download("/extensions.txt"));
   EXPECT_EQ(ReadFile(Target()), kCatalogue);
-  EXPECT_FALSE(FileExists(TmpFile()));
+  EXPECT_EQ(TemporaryFilesIn(DataFolder()), std::vector<std::string>{});
   EXPECT_EQ(site_.Requests(), std::vector<std::string>{"/extensions.txt"});
 }
 
@@ -52,7 +53,7 @@ TEST_F(DownloadDialogTest, CompletedDownloadReplacesAnEarlierTarget) {
   site_.Serve("/extensions.txt", kCatalogue);
   EXPECT_TRUE(Download("/extensions.txt"));
   EXPECT_EQ(ReadFile(Target()), kCatalogue);
-  EXPECT_FALSE(FileExists(TmpFile()));
+  EXPECT_EQ(TemporaryFilesIn(DataFolder()), std::vector<std::string>{});
 }
 
 TEST_F(DownloadDialogTest, CompletedEmptyDownloadLeavesAnEmptyTarget) {
@@ -61,7 +62,7 @@ TEST_F(DownloadDialogTest, CompletedEmptyDownloadLeavesAnEmptyTarget) {
   EXPECT_TRUE(Download("/extensions.txt"));
   EXPECT_TRUE(FileExists(Target()));
   EXPECT_EQ(ReadFile(Target()), "");
-  EXPECT_FALSE(FileExists(TmpFile()));
+  EXPECT_EQ(TemporaryFilesIn(DataFolder()), std::vector<std::string>{});
 }
 
 TEST_F(DownloadDialogTest, ProgressShowsUnderTheDialogsCaption) {
@@ -95,7 +96,8 @@ TEST_P(FailedDownloadTest, LeavesTheTargetByteForByte) {
 
   EXPECT_FALSE(replaced);
   EXPECT_EQ(ReadFile(Target()), earlier);
-  EXPECT_FALSE(FileExists(TmpFile())) << "nothing of a failed download stays behind";
+  EXPECT_EQ(TemporaryFilesIn(DataFolder()), std::vector<std::string>{})
+      << "nothing of a failed download stays behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,11 +116,11 @@ TEST_F(DownloadDialogTest, NextDownloadStartsAfreshAfterAFailedOne) {
   site_.ServeBroken("/broken", std::string(5000, 'p'), 100000);
   site_.Serve("/extensions.txt", kCatalogue);
   ASSERT_FALSE(Download("/broken"));
-  EXPECT_FALSE(FileExists(TmpFile()));
+  EXPECT_EQ(TemporaryFilesIn(DataFolder()), std::vector<std::string>{});
 
   EXPECT_TRUE(Download("/extensions.txt"));
   EXPECT_EQ(ReadFile(Target()), kCatalogue) << "nothing of the broken transfer remains";
-  EXPECT_FALSE(FileExists(TmpFile()));
+  EXPECT_EQ(TemporaryFilesIn(DataFolder()), std::vector<std::string>{});
 }
 
 TEST_F(DownloadDialogTest, MissingDataFolderFailsWithoutCreatingIt) {
@@ -128,12 +130,19 @@ TEST_F(DownloadDialogTest, MissingDataFolderFailsWithoutCreatingIt) {
   EXPECT_FALSE(FileExists(DataFolder()));
 }
 
-TEST_F(DownloadDialogTest, UncreatableTmpFileFailsAndKeepsTheTarget) {
-  WriteFile(Target(), kCatalogue);
-  mkdir(TmpFile().c_str(), 0755);  // not writable as a file, even for root
-  site_.Serve("/extensions.txt", "new catalogue");
-  EXPECT_FALSE(Download("/extensions.txt"));
+// Each download writes a file of its own: whatever lies under the old fixed name (a
+// link somebody planted, another copy's download) is never written through.
+TEST_F(DownloadDialogTest, AFileOrLinkUnderTheTemporaryNameIsNeverWrittenThrough) {
+  WriteFile(dir_ / "elsewhere", "not the download's");
+  ASSERT_EQ(symlink((dir_ / "elsewhere").c_str(), TmpFile().c_str()), 0);
+  site_.Serve("/extensions.txt", kCatalogue);
+
+  EXPECT_TRUE(Download("/extensions.txt"));
+
   EXPECT_EQ(ReadFile(Target()), kCatalogue);
+  EXPECT_EQ(ReadFile(dir_ / "elsewhere"), "not the download's");
+  EXPECT_EQ(TemporaryFilesIn(DataFolder()), std::vector<std::string>{"tmp_file"})
+      << "only the planted link stays";
 }
 
 TEST_F(DownloadDialogTest, TargetThatCannotBeReplacedIsReportedAndKept) {
@@ -143,7 +152,7 @@ TEST_F(DownloadDialogTest, TargetThatCannotBeReplacedIsReportedAndKept) {
   struct stat info {};
   ASSERT_EQ(stat(Target().c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
-  EXPECT_FALSE(FileExists(TmpFile()));
+  EXPECT_EQ(TemporaryFilesIn(DataFolder()), std::vector<std::string>{});
 }
 
 TEST_F(DownloadDialogTest, TargetNameIsTakenFromTheCall) {

@@ -137,7 +137,7 @@ TEST_P(FaultScenarioTest, NothingIsLostAndNothingStarted) {
   EXPECT_EQ(ReadFile(DataFolder() + "/extensions.txt"), kCatalogue);
   EXPECT_EQ(ReadFile(DataFolder() + "/data_version.txt"), kDataVersion);
   EXPECT_EQ(ReadFile(DataFolder() + "/installer.exe"), kInstaller);
-  EXPECT_FALSE(FileExists(DataFolder() + "/tmp_file"));
+  EXPECT_EQ(TemporaryFilesIn(DataFolder()), std::vector<std::string>{});
   EXPECT_TRUE(Calls("pkexec", 1, kStrayCallWait).empty()) << "nothing is started";
   // The failed fetch is told once, through the diagnostics.
   const std::string told = std::string("orvanel: ") + site_.Base() + PathOf(fetched) + ": ";

@@ -65,6 +65,16 @@ class UpdateFlowTest : public ProgramFixture {
     return key.Sign(dir_ / "to-sign");
   }
 
+  // The download site's files of a release: the installer, the version offered and
+  // the manifest of `manifestVersion` (default: the offered one) signed with `key`.
+  void ServeRelease(const std::string& installer, const std::string& offered,
+                    const SigningKey& key, const std::string& manifestVersion = "") {
+    for (const auto& [name, bytes] :
+         SignRelease(installer, manifestVersion.empty() ? offered : manifestVersion, key))
+      site_.Serve("/" + name, bytes);
+    site_.Serve("/software_version.txt", offered);
+  }
+
   // The argument lists pkexec was started with: `expected` of them, or when none are
   // expected, whatever came within the time a stray one would take.
   std::vector<std::string> PkexecCalls(size_t expected) const {
@@ -109,7 +119,7 @@ TEST_F(UpdateFlowTest, InstallFetchesANewerCatalogueAndRegistersItsExtensions) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(SiteRequests(), (std::vector<std::string>{"/data_version.txt", "/extensions.txt"}));
   EXPECT_EQ(ReadFile(DataFolder() + "/extensions.txt"), kCatalogue);
-  EXPECT_FALSE(FileExists(DataFolder() + "/tmp_file"));
+  EXPECT_EQ(TemporaryFilesIn(DataFolder()), std::vector<std::string>{});
   EXPECT_EQ(ReadFile(DataFolder() + "/data_version.txt"), "7");
   EXPECT_EQ(DefaultValue(u".xyz"), u"Orvanel");
   EXPECT_EQ(DefaultValue(u".qqz"), u"Orvanel");
@@ -148,30 +158,29 @@ TEST_F(UpdateFlowTest, InstallWithoutANewerCatalogueDownloadsNothing) {
   EXPECT_EQ(DefaultValue(u".qqz"), std::nullopt);
 }
 
-TEST_F(UpdateFlowTest, NewerProgramAcceptedIsDownloadedAndStartedElevated) {
-  site_.Serve("/software_version.txt", "0.3\r\n");
+TEST_F(UpdateFlowTest, NewerProgramAcceptedIsDownloadedAndHandedToAnElevatedCopy) {
+  ServeRelease(kInstaller, "0.3", *publisher_);
   site_.Serve("/data_version.txt", "9");
-  site_.Serve("/installer.exe", kInstaller);
-  site_.Serve("/installer.exe.sig", SignatureOf(kInstaller, *publisher_));
 
   const RunResult result = OpenFile("y");
 
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(Count(result.err, kQuestion), 1u) << result.err;
-  EXPECT_EQ(SiteRequests(), (std::vector<std::string>{"/software_version.txt", "/installer.exe",
-                                                      "/installer.exe.sig"}))
+  EXPECT_EQ(SiteRequests(),
+            (std::vector<std::string>{"/software_version.txt", "/installer.exe",
+                                      "/update-manifest.txt", "/update-manifest.txt.sig",
+                                      "/software_version.txt"}))
       << "a newer program is offered without asking about the catalogue";
   EXPECT_EQ(Count(result.err, kUnverified), 0u) << result.err;
-  const std::string installer = DataFolder() + "/installer.exe";
-  EXPECT_EQ(ReadFile(installer), kInstaller);
-  const auto calls = PkexecCalls(1);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].substr(calls[0].rfind(' ') + 1), installer) << calls[0];
+  EXPECT_EQ(ReadFile(DataFolder() + "/installer.exe"), kInstaller);
+  // Orvanel itself is elevated to take, verify and start the installer, never the
+  // user's file.
+  EXPECT_EQ(PkexecCalls(1), std::vector<std::string>{ProgramPath("orvanel") + " -update"});
   EXPECT_EQ(ReadFile(RecordOf("xdg-open")), "");
 }
 
 TEST_F(UpdateFlowTest, NewerProgramWhoseDownloadFailsIsNotStarted) {
-  site_.Serve("/software_version.txt", "1.0");
+  ServeRelease(kInstaller, "1.0", *publisher_);
   CreateDataFolder();
   WriteFile(DataFolder() + "/installer.exe", "stale installer");
   site_.Serve("/installer.exe", "<html>Not found</html>", 404);
@@ -179,43 +188,59 @@ TEST_F(UpdateFlowTest, NewerProgramWhoseDownloadFailsIsNotStarted) {
   const RunResult result = OpenFile("yes");
 
   EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(Count(result.err, kUnverified), 0u) << result.err;
   EXPECT_EQ(ReadFile(DataFolder() + "/installer.exe"), "stale installer");
-  EXPECT_TRUE(PkexecCalls(0).empty()) << "no stale or partial installer is run elevated";
+  EXPECT_TRUE(PkexecCalls(0).empty()) << "no stale or partial installer is handed on";
 }
 
-// An installer arrives over plain HTTP and would run as administrator: unless its
-// signature shows it to be the publisher's, it is thrown away and the user told once.
+// An update arrives over the network and would run as administrator: unless a manifest
+// signed with the update key names it, as the version the site offers and above this
+// one, it is thrown away and the user told once.
 struct UnverifiedCase {
   const char* name;
-  enum { Missing, ByAnotherKey, OfOtherBytes, Redirected, BuiltInKeyOnly, KeyFileMissing } kind;
+  enum {
+    Unsigned,
+    ByAnotherKey,
+    OfAnotherManifest,
+    Redirected,
+    BuiltInKeyOnly,
+    KeyFileMissing,
+    ReplayedOlder,
+    NotTheOfferedVersion
+  } kind;
 };
 
-class UnverifiedInstallerTest : public UpdateFlowTest,
-                                public testing::WithParamInterface<UnverifiedCase> {};
+class UnverifiedUpdateTest : public UpdateFlowTest,
+                             public testing::WithParamInterface<UnverifiedCase> {};
 
-TEST_P(UnverifiedInstallerTest, IsDeletedAndNotStarted) {
-  site_.Serve("/software_version.txt", "0.3");
-  site_.Serve("/installer.exe", kInstaller);
+TEST_P(UnverifiedUpdateTest, IsDeletedAndNotHandedOn) {
+  ServeRelease(kInstaller, "0.3", *publisher_);
+  const std::string manifest = SignRelease(kInstaller, "0.3", *publisher_)["update-manifest.txt"];
   switch (GetParam().kind) {
-    case UnverifiedCase::Missing:
-      break;  // the site answers 404
-    case UnverifiedCase::ByAnotherKey:
-      site_.Serve("/installer.exe.sig", SignatureOf(kInstaller, SigningKey(SigningKey::Rsa(2048))));
+    case UnverifiedCase::Unsigned:
+      site_.Serve("/update-manifest.txt.sig", "", 404);
       break;
-    case UnverifiedCase::OfOtherBytes:
-      site_.Serve("/installer.exe.sig", SignatureOf(kInstaller + "!", *publisher_));
+    case UnverifiedCase::ByAnotherKey:
+      ServeRelease(kInstaller, "0.3", SigningKey(SigningKey::Rsa(2048)));
+      break;
+    case UnverifiedCase::OfAnotherManifest:
+      site_.Serve("/update-manifest.txt.sig", SignatureOf(manifest + "\n", *publisher_));
       break;
     case UnverifiedCase::Redirected:  // the right bytes, but not the answer asked for
-      site_.ServeRedirect("/installer.exe.sig", 302, site_.Base() + "/elsewhere",
-                          SignatureOf(kInstaller, *publisher_));
+      site_.ServeRedirect("/update-manifest.txt.sig", 302, site_.Base() + "/elsewhere",
+                          SignatureOf(manifest, *publisher_));
       break;
     case UnverifiedCase::BuiltInKeyOnly:  // the program's own key is not the test's
-      site_.Serve("/installer.exe.sig", SignatureOf(kInstaller, *publisher_));
       updateKey_ = std::nullopt;
       break;
     case UnverifiedCase::KeyFileMissing:  // never silently another key
-      site_.Serve("/installer.exe.sig", SignatureOf(kInstaller, *publisher_));
       updateKey_ = dir_ / "missing.pem";
+      break;
+    case UnverifiedCase::ReplayedOlder:  // a genuine old release offered as new
+      ServeRelease(kInstaller, "9.9", *publisher_, "0.1");
+      break;
+    case UnverifiedCase::NotTheOfferedVersion:
+      ServeRelease(kInstaller, "0.3", *publisher_, "0.4");
       break;
   }
 
@@ -225,19 +250,22 @@ TEST_P(UnverifiedInstallerTest, IsDeletedAndNotStarted) {
   EXPECT_EQ(Count(result.err, kUnverified), 1u) << result.err;
   EXPECT_EQ(Count(result.err, "Update Orvanel: "), 2u) << "the question, then one message\n"
                                                         << result.err;
-  EXPECT_FALSE(FileExists(DataFolder() + "/installer.exe"));
-  EXPECT_FALSE(FileExists(DataFolder() + "/tmp_file"));
-  EXPECT_TRUE(PkexecCalls(0).empty()) << "nothing is started";
+  for (const char* left : {"installer.exe", "update-manifest.txt", "update-manifest.txt.sig"})
+    EXPECT_FALSE(FileExists(DataFolder() + "/" + left)) << left;
+  EXPECT_EQ(TemporaryFilesIn(DataFolder()), std::vector<std::string>{});
+  EXPECT_TRUE(PkexecCalls(0).empty()) << "nothing is handed on";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Signatures, UnverifiedInstallerTest,
-    testing::Values(UnverifiedCase{"Missing", UnverifiedCase::Missing},
+    Manifests, UnverifiedUpdateTest,
+    testing::Values(UnverifiedCase{"Unsigned", UnverifiedCase::Unsigned},
                     UnverifiedCase{"ByAnotherKey", UnverifiedCase::ByAnotherKey},
-                    UnverifiedCase{"OfOtherBytes", UnverifiedCase::OfOtherBytes},
+                    UnverifiedCase{"OfAnotherManifest", UnverifiedCase::OfAnotherManifest},
                     UnverifiedCase{"Redirected", UnverifiedCase::Redirected},
                     UnverifiedCase{"BuiltInKeyOnly", UnverifiedCase::BuiltInKeyOnly},
-                    UnverifiedCase{"KeyFileMissing", UnverifiedCase::KeyFileMissing}),
+                    UnverifiedCase{"KeyFileMissing", UnverifiedCase::KeyFileMissing},
+                    UnverifiedCase{"ReplayedOlder", UnverifiedCase::ReplayedOlder},
+                    UnverifiedCase{"NotTheOfferedVersion", UnverifiedCase::NotTheOfferedVersion}),
     CaseName());
 
 TEST_F(UpdateFlowTest, NewerProgramDeclinedAsksNothingMore) {
@@ -262,13 +290,12 @@ TEST_F(UpdateFlowTest, NewerCatalogueAcceptedRelaunchesElevatedForTheInstall) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(Count(result.err, kQuestion), 1u) << result.err;
   EXPECT_EQ(SiteRequests(),
-            (std::vector<std::string>{"/software_version.txt", "/data_version.txt"}))
-      << "the elevated copy fetches the catalogue, not this one";
-  const auto calls = PkexecCalls(1);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].substr(calls[0].size() - 3), " -i") << calls[0];
-  EXPECT_NE(calls[0].find(ProgramPath("orvanel") + " -i"), std::string::npos) << calls[0];
-  EXPECT_FALSE(FileExists(DataFolder() + "/data_version.txt"));
+            (std::vector<std::string>{"/software_version.txt", "/data_version.txt",
+                                      "/data_version.txt", "/extensions.txt"}))
+      << "the user's catalogue is fetched by the user's process";
+  EXPECT_EQ(ReadFile(DataFolder() + "/extensions.txt"), kCatalogue);
+  EXPECT_EQ(ReadFile(DataFolder() + "/data_version.txt"), "9");
+  EXPECT_EQ(PkexecCalls(1), std::vector<std::string>{ProgramPath("orvanel") + " -i"});
 }
 
 TEST_F(UpdateFlowTest, NothingNewerAsksNothing) {

@@ -251,7 +251,7 @@ class ResourcesOf:
     def test_nothing_to_ship_besides_the_executables(self):
         # A static runtime: only system libraries are imported.
         system = {"kernel32.dll", "user32.dll", "shell32.dll", "advapi32.dll", "comctl32.dll",
-                  "iphlpapi.dll", "ws2_32.dll", "msvcrt.dll", "bcrypt.dll", "crypt32.dll",
+                  "iphlpapi.dll", "ws2_32.dll", "msvcrt.dll", "crypt32.dll",
                   "gdi32.dll", "ole32.dll"}
         for name in ("Orvanel.exe", "duvessa_printer.exe"):
             pe = pefile.PE(os.path.join(BUILD_DIR, name))

@@ -35,8 +35,7 @@ class InstallUnderWineTest(WineTestCase):
         cls.wine_data = os.path.join(cls.wine.appdata(), "Orvanel")
         os.makedirs(cls.wine_data)
         shutil.copy(catalogue, cls.wine_data)
-        cls.wine.env.update({"ORVANEL_INFO_SITE": cls.site.base,
-                             "ORVANEL_DOWNLOAD_SITE": cls.site.base})
+        cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base)
         cls.native_module = module_path_in_reg(os.path.realpath(cls.native.program))
         cls.wine_module = module_path_in_reg(cls.wine.windows_path(cls.orvanel))
 

@@ -34,12 +34,21 @@ class PrinterToolUnderWineTest(WineTestCase):
             shutil.copy(require(os.path.join(HELPERS_DIR, variant, "DuvessaInstall.dll"), variant),
                         library)
 
-    def run_tool(self, arguments, is_installed="1"):
+    def plant_library(self, variant, folder):
+        """A copy of a stand-in library in another folder, where a search by bare name
+        would find it; the folder."""
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        shutil.copy(require(os.path.join(HELPERS_DIR, variant, "DuvessaInstall.dll"), variant),
+                    os.path.join(folder, "DuvessaInstall.dll"))
+        return folder
+
+    def run_tool(self, arguments, is_installed="1", cwd=None, env=None):
         if os.path.exists(self.calls):
             os.remove(self.calls)
-        result = self.wine.run([self.tool] + arguments, env={
+        result = self.wine.run([self.tool] + arguments, cwd=cwd, env={
             "DUVESSA_TEST_CALLS": self.wine.windows_path(self.calls),
-            "DUVESSA_TEST_IS_INSTALLED": is_installed, "DUVESSA_TEST_RESULT": "0"})
+            "DUVESSA_TEST_IS_INSTALLED": is_installed, "DUVESSA_TEST_RESULT": "0", **(env or {})})
         calls = ""
         if os.path.exists(self.calls):
             with open(self.calls) as file:
@@ -65,6 +74,27 @@ class PrinterToolUnderWineTest(WineTestCase):
             with self.subTest(library=variant, arguments=arguments):
                 self.place_library(variant)
                 self.assertEqual(self.run_tool(arguments), (1, calls))
+
+    def test_only_the_library_beside_the_tool_is_loaded(self):
+        # A library in the current directory or on the search path is anyone's: with none
+        # beside the tool nothing is loaded; with one there, that one is (the planted
+        # copy lacks InstallPrinter, so loading it would end with code 1).
+        planted = os.path.join(self.wine.root, "planted")
+        cases = [(None, "current directory", 1, ""), (None, "search path", 1, ""),
+                 ("printer_library_complete", "current directory", 0, INSTALL_CALLS),
+                 ("printer_library_complete", "search path", 0, INSTALL_CALLS)]
+        for beside, where, code, calls in cases:
+            with self.subTest(beside=beside, planted_in=where):
+                self.place_library(beside)
+                variant = "printer_library_complete" if beside is None else \
+                    "printer_library_no_install"
+                folder = self.plant_library(variant, planted)
+                if where == "current directory":
+                    result = self.run_tool(["install"], cwd=folder)
+                else:
+                    result = self.run_tool(["install"],
+                                           env={"WINEPATH": self.wine.windows_path(folder)})
+                self.assertEqual(result, (code, calls))
 
     def test_unknown_parameter_shows_the_error_and_loads_nothing(self):
         self.place_library("printer_library_complete")

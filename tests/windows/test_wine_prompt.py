@@ -30,9 +30,8 @@ class PromptUnderWineTest(WineTestCase):
         # No newer program or catalogue on the site: no update offer after the prompt.
         cls.site = LoopbackSite({"/software_version.txt": b"0.2", "/data_version.txt": b"1"})
         cls.browser_log = os.path.join(cls.wine.root, "browser.log")
-        cls.wine.env.update({"ORVANEL_INFO_SITE": cls.site.base,
-                             "ORVANEL_DOWNLOAD_SITE": cls.site.base,
-                             "ORVANEL_TEST_BROWSER_LOG": cls.wine.windows_path(cls.browser_log)})
+        cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base)
+        cls.wine.env["ORVANEL_TEST_BROWSER_LOG"] = cls.wine.windows_path(cls.browser_log)
         cls.data_folder = os.path.join(cls.wine.appdata(), "Orvanel")
         os.makedirs(cls.data_folder)
         shutil.copy(os.path.join(FIXTURES_DIR, "extensions.txt"), cls.data_folder)
@@ -65,9 +64,9 @@ class PromptUnderWineTest(WineTestCase):
     def path_of(self, name):
         return self.wine.windows_path(os.path.join(self.docs, name))
 
-    def start_prompt(self, name):
+    def start_prompt(self, name, cwd=None, env=None):
         return self.wine.start_program([self.orvanel, self.path_of(name)],
-                                       env={"WINEDEBUG": CHOOSER_DEBUG})
+                                       env={"WINEDEBUG": CHOOSER_DEBUG, **(env or {})}, cwd=cwd)
 
     def press(self, *controls):
         for control in controls:
@@ -149,13 +148,19 @@ class PromptUnderWineTest(WineTestCase):
                 self.assertEqual(self.pages(wait_for=1), ([self.site.base + page], [page]))
 
     def test_3_open_with_shows_the_system_chooser(self):
-        process = self.start_prompt("report.xyz")
+        # The chooser's rundll32.exe is named by its full path in the system folder, so
+        # no file of that name elsewhere (the current directory, the path) can stand in.
+        process = self.start_prompt("report.xyz", env={"WINEDEBUG": CHOOSER_DEBUG + ",trace+exec"})
         self.wine.dialog("Orvanel")
         self.press(OPEN_WITH, IDOK)
         path = 'L"' + self.path_of("report.xyz").replace("\\", "\\\\") + '"'
         self.assertTrue(self.wine.wait_for_error_output(process, path))
-        self.assertEqual(self.wine.finish(process)[0], 0)
+        code, err = self.wine.finish(process)
+        self.assertEqual(code, 0)
         self.assertEqual(self.pages(), ([], []))
+        asked = re.findall(r'SHELL_execute mask=\S+ hwnd=\S+ verb=\S+ file=(L"[^"]*")', err)
+        self.assertEqual([file.lower() for file in asked],
+                         ['l"c:\\\\windows\\\\system32\\\\rundll32.exe"'])
 
     def test_4_do_not_show_again_writes_the_ignore_list_only(self):
         process = self.start_prompt("notes.orvnew")

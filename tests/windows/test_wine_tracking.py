@@ -15,8 +15,7 @@ class TrackingSwitchTest(WineTestCase):
     def setUpClass(cls):
         super().setUpClass()
         cls.site = LoopbackSite()
-        cls.wine.env.update({"ORVANEL_INFO_SITE": cls.site.base,
-                             "ORVANEL_DOWNLOAD_SITE": cls.site.base})
+        cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base)
         data_folder = os.path.join(cls.wine.appdata(), "Orvanel")
         os.makedirs(data_folder)
         shutil.copy(os.path.join(FIXTURES_DIR, "extensions.txt"), data_folder)

@@ -1,20 +1,47 @@
 """Updates under Wine: the catalogue refresh at install shows the update dialog
-(dialog 103) while a slow loopback download runs, and replaces the catalogue; in
-file mode the offer of a newer Orvanel downloads the installer through the same
-dialog and starts it once CryptoAPI has verified its signature, throws it away
-when the signature does not fit, or, answered No, does nothing more."""
+(dialog 103) while a slow loopback download runs, and replaces the catalogue; in file
+mode the offer of a newer Orvanel downloads the installer through the same dialog with
+its signed manifest, and the elevated copy ("-update") takes its own copies into
+%ProgramData%\\Orvanel\\, checks them and starts exactly the installer it checked. A
+manifest that is not signed with the update key (the environment's key included), that
+is older than the program or not the release the site offers, or an installer that is
+not the one it names, starts nothing."""
 import os
+import re
 import shutil
 import subprocess
 import sys
 import time
 import unittest
 
-from winetest import FIXTURES_DIR, HELPERS_DIR, LoopbackSite, WineTestCase, require
+from winetest import (EXIT_FAILURE, FIXTURES_DIR, HELPERS_DIR, LoopbackSite, WineTestCase,
+                      make_key_pair, require)
 
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 WS_SYSMENU = 0x00080000
 UPDATE = "Orvanel Update"
+REFUSED = "The downloaded update could not be verified. Nothing was installed."
+UPDATE_FILES = ("installer.exe", "update-manifest.txt", "update-manifest.txt.sig")
+PROTECTED_INSTALLER = re.compile(r"^C:\\ProgramData\\Orvanel\\copy-[0-9a-f]{16}\\installer\.exe$")
+SIGN_RELEASE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                            "sign-release.sh")
+
+
+def signed_release(installer, version, private_key, folder):
+    """What scripts/sign-release.sh writes for the release: {site path: bytes}."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    source = os.path.join(folder, "source.exe")
+    with open(source, "wb") as file:
+        file.write(installer)
+    out = os.path.join(folder, "out")
+    subprocess.run([SIGN_RELEASE, source, version, private_key, out], check=True,
+                   capture_output=True)
+    release = {}
+    for name in UPDATE_FILES + ("software_version.txt",):
+        with open(os.path.join(out, name), "rb") as file:
+            release["/" + name] = file.read()
+    return release
 
 
 class UpdatesUnderWineTest(WineTestCase):
@@ -29,41 +56,24 @@ class UpdatesUnderWineTest(WineTestCase):
         cls.catalogue = catalogue + b"".join(b"orvgen%04d\r\n" % i for i in range(400))
         with open(os.path.join(HELPERS_DIR, "installer_stand_in.exe"), "rb") as file:
             cls.installer = file.read()
-        cls.signature, public_key = cls.sign(cls.installer)
+        cls.keys = os.path.join(cls.wine.root, "keys")
+        cls.private_key, public_key = make_key_pair(cls.keys)
+        cls.release = signed_release(cls.installer, "0.3", cls.private_key,
+                                     os.path.join(cls.keys, "0.3"))
         cls.site = LoopbackSite(
             {"/data_version.txt": b"7", "/extensions.txt": cls.catalogue,
-             "/software_version.txt": b"0.2", "/installer.exe": cls.installer,
-             "/installer.exe.sig": cls.signature},
-            slow={"/extensions.txt": 6, "/installer.exe": 3})
+             "/software_version.txt": b"0.2"}, slow={"/extensions.txt": 6, "/installer.exe": 3})
         cls.installer_log = os.path.join(cls.wine.root, "installer.log")
-        cls.wine.env.update({"ORVANEL_INFO_SITE": cls.site.base,
-                             "ORVANEL_DOWNLOAD_SITE": cls.site.base,
-                             "ORVANEL_UPDATE_KEY": cls.wine.windows_path(public_key),
-                             "ORVANEL_TEST_INSTALLER_LOG": cls.wine.windows_path(cls.installer_log)})
+        with open(public_key, encoding="ascii") as file:
+            cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base,
+                                          update_key=file.read())
+        cls.wine.env["ORVANEL_TEST_INSTALLER_LOG"] = cls.wine.windows_path(cls.installer_log)
         cls.data_folder = os.path.join(cls.wine.appdata(), "Orvanel")
         os.makedirs(cls.data_folder)
+        cls.copies = os.path.join(cls.wine.prefix, "drive_c", "ProgramData", "Orvanel")
         cls.document = os.path.join(cls.wine.root, "report.xyz")
         with open(cls.document, "w") as file:
             file.write("content\n")
-
-    @classmethod
-    def sign(cls, data):
-        """A signature of `data` as the release signing writes it (openssl dgst -sha256
-        -sign), with a key pair made for this run; the signature and the public key's file."""
-        keys = os.path.join(cls.wine.root, "keys")
-        os.makedirs(keys, exist_ok=True)
-        private, public = os.path.join(keys, "private.pem"), os.path.join(keys, "public.pem")
-        payload = os.path.join(keys, "installer.exe")
-        with open(payload, "wb") as file:
-            file.write(data)
-        for command in (["openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt",
-                         "rsa_keygen_bits:2048", "-out", private],
-                        ["openssl", "pkey", "-in", private, "-pubout", "-out", public],
-                        ["openssl", "dgst", "-sha256", "-sign", private, "-out",
-                         payload + ".sig", payload]):
-            subprocess.run(command, check=True, capture_output=True)
-        with open(payload + ".sig", "rb") as file:
-            return file.read(), public
 
     @classmethod
     def tearDownClass(cls):
@@ -114,8 +124,36 @@ class UpdatesUnderWineTest(WineTestCase):
         self.wine.driver("close", "Orvanel")  # the prompt ends without any action
         return process
 
+    def offer(self, release, offered=b"0.3"):
+        """The site offers `release` (site path -> bytes) as version `offered`."""
+        self.site.files.update(release)
+        self.site.files["/software_version.txt"] = offered
+        if os.path.exists(self.installer_log):
+            os.remove(self.installer_log)
+
+    def started_installers(self, expected):
+        """The paths the installer stand-in was started with, once `expected` starts have
+        been recorded, or after the time a start would have needed when none is expected."""
+        deadline = time.time() + (20 if expected else 3)
+        while time.time() < deadline:
+            if expected and os.path.exists(self.installer_log):
+                break
+            time.sleep(0.2)
+        if not os.path.exists(self.installer_log):
+            return []
+        with open(self.installer_log, encoding="utf-8") as file:
+            return file.read().splitlines()
+
+    def copies_left(self):
+        return sorted(os.listdir(self.copies)) if os.path.isdir(self.copies) else []
+
+    def new_copies(self, before):
+        """Copy folders made since `before` and still there. (A started installer's folder
+        goes at the next restart, which Wine plays when its server starts anew.)"""
+        return [folder for folder in self.copies_left() if folder not in before]
+
     def test_2_newer_program_declined(self):
-        self.site.files["/software_version.txt"] = b"0.3"
+        self.offer(self.release)
         before = len(self.site.recorded())
         process = self.start_file_mode()
         message, buttons = self.wine.message_box("Update Orvanel", IDNO)
@@ -125,50 +163,105 @@ class UpdatesUnderWineTest(WineTestCase):
         asked = [r for r in self.site.recorded()[before:]]
         self.assertEqual(asked, ["/software_version.txt"])
 
-    def test_3_newer_program_downloaded_and_started(self):
-        self.site.files["/software_version.txt"] = b"0.3"
+    def test_3_signed_release_downloaded_and_its_protected_copy_started(self):
+        self.offer(self.release)
         process = self.start_file_mode()
         self.wine.message_box("Update Orvanel", IDYES)
         _, caption, _, _ = self.watch_update_dialog()
         self.assertEqual(self.wine.finish(process)[0], 0)
         self.assertEqual(caption, UPDATE)
-        self.assertEqual(self.data_file("installer.exe"), self.installer)
-        # The installer runs on its own; Orvanel does not wait for it.
-        deadline = time.time() + 20
-        while not os.path.exists(self.installer_log) and time.time() < deadline:
-            time.sleep(0.2)
-        with open(require(self.installer_log, "the installer's record"), encoding="utf-8") as file:
-            started = file.read().splitlines()
-        drive_c = os.path.join(self.wine.prefix, "drive_c")
-        expected = "C:\\" + os.path.relpath(os.path.join(self.data_folder, "installer.exe"),
-                                             drive_c).replace("/", "\\")
-        self.assertEqual(started[0].lower(), expected.lower())
-        self.assertEqual(len(started), 1)
+        # The installer runs on its own, started by the elevated copy from its own folder.
+        started = self.started_installers(1)
+        self.assertEqual(len(started), 1, started)
+        self.assertRegex(started[0], PROTECTED_INSTALLER)
+        with open(self.wine_path_to_unix(started[0]), "rb") as file:
+            self.assertEqual(file.read(), self.installer)
+        # The elevated copy took the files from the data folder.
+        self.wine.wait_idle()
+        self.assertEqual([n for n in UPDATE_FILES if self.data_file(n) is not None], [])
 
+    def wine_path_to_unix(self, path):
+        return os.path.join(self.wine.prefix, "drive_c", *path[3:].split("\\"))
 
-    def test_4_installer_with_a_signature_that_does_not_fit_is_deleted_and_not_started(self):
-        self.site.files["/software_version.txt"] = b"0.3"
-        tampered = bytearray(self.signature)
-        tampered[len(tampered) // 2] ^= 0x01
-        self.site.files["/installer.exe.sig"] = bytes(tampered)
-        if os.path.exists(self.installer_log):
-            os.remove(self.installer_log)
-        try:
-            process = self.start_file_mode()
-            self.wine.message_box("Update Orvanel", IDYES)
-            self.watch_update_dialog()
-            message, buttons = self.wine.message_box("Update Orvanel", IDOK)
-            self.assertEqual(self.wine.finish(process)[0], 0)
-        finally:
-            self.site.files["/installer.exe.sig"] = self.signature
-        self.assertEqual(message,
-                         "The downloaded update could not be verified. Nothing was installed.")
-        self.assertEqual(buttons, [IDOK])
-        self.assertIsNone(self.data_file("installer.exe"))
-        self.assertIsNone(self.data_file("tmp_file"))
-        time.sleep(3)  # a started installer would have written its record by now
-        self.assertFalse(os.path.exists(self.installer_log))
+    def test_4_update_that_does_not_verify_starts_nothing(self):
+        tampered = dict(self.release)
+        signature = bytearray(tampered["/update-manifest.txt.sig"])
+        signature[len(signature) // 2] ^= 0x01
+        tampered["/update-manifest.txt.sig"] = bytes(signature)
+        swapped = dict(self.release)
+        swapped["/installer.exe"] = self.installer + b"\0"
+        unsigned = dict(self.release)
+        unsigned["/update-manifest.txt.sig"] = b""
+        cases = [
+            ("signature tampered", tampered, b"0.3"),
+            ("unsigned", unsigned, b"0.3"),
+            # The environment names the decoy key: an elevated copy must not believe it.
+            ("signed with the environment's key",
+             signed_release(self.installer, "0.3", self.decoy_private_key,
+                            os.path.join(self.keys, "decoy")), b"0.3"),
+            ("an older release replayed",
+             signed_release(self.installer, "0.2", self.private_key,
+                            os.path.join(self.keys, "0.2")), b"0.3"),
+            ("a release the site does not offer", self.release, b"0.4"),
+            ("an installer that is not the one the manifest names", swapped, b"0.3"),
+        ]
+        for case, release, offered in cases:
+            with self.subTest(case):
+                self.offer(release, offered)
+                copies_before = self.copies_left()
+                try:
+                    process = self.start_file_mode()
+                    self.wine.message_box("Update Orvanel", IDYES)
+                    self.watch_update_dialog()
+                    message, buttons = self.wine.message_box("Update Orvanel", IDOK)
+                    self.assertEqual(self.wine.finish(process)[0], 0)
+                    self.wine.wait_idle()
+                finally:
+                    self.offer(self.release)
+                self.assertEqual((message, buttons), (REFUSED, [IDOK]))
+                self.assertEqual(self.started_installers(0), [])
+                self.assertEqual(self.new_copies(copies_before), [])
+                self.assertIsNone(self.data_file("tmp_file"))
+                for name in UPDATE_FILES:
+                    path = os.path.join(self.data_folder, name)
+                    if os.path.exists(path):
+                        os.remove(path)
 
+    def put_update(self, files):
+        for name, data in files.items():
+            with open(os.path.join(self.data_folder, name), "wb") as file:
+                file.write(data)
+
+    def test_5_elevated_copy_checks_what_it_took_not_what_was_downloaded(self):
+        # The files in the data folder are swapped after the user's process checked them:
+        # the elevated copy runs on its own, as it would after the user's approval.
+        genuine = {name: self.release["/" + name] for name in UPDATE_FILES}
+        swapped = dict(genuine)
+        swapped["installer.exe"] = bytearray(self.installer)
+        swapped["installer.exe"][len(self.installer) // 2] ^= 0x01
+        swapped["installer.exe"] = bytes(swapped["installer.exe"])
+        older = {name: signed_release(self.installer, "0.2", self.private_key,
+                                      os.path.join(self.keys, "0.2"))["/" + name]
+                 for name in UPDATE_FILES}
+        cases = [("the installer swapped for one of the same size", swapped),
+                 ("an older signed release put in place", older)]
+        self.offer(self.release)
+        for case, files in cases:
+            with self.subTest(case):
+                self.put_update(files)
+                copies_before = self.copies_left()
+                process = self.wine.start_program([self.orvanel, "-update"])
+                message, _ = self.wine.message_box("Update Orvanel", IDOK)
+                self.assertEqual(self.wine.finish(process)[0], EXIT_FAILURE)
+                self.assertEqual(message, REFUSED)
+                self.assertEqual(self.started_installers(0), [])
+                self.assertEqual(self.new_copies(copies_before), [])
+        with self.subTest("the genuine release"):
+            self.put_update(genuine)
+            self.assertEqual(self.wine.run([self.orvanel, "-update"]).returncode, 0)
+            started = self.started_installers(1)
+            self.assertEqual(len(started), 1, started)
+            self.assertRegex(started[0], PROTECTED_INSTALLER)
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -26,6 +26,24 @@ FIXTURES_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixture
 ARTIFACTS_DIR = os.path.join(BUILD_DIR, "test-artifacts") if BUILD_DIR else ""
 
 
+# The machine-wide settings of the Windows build and the values that hold them.
+SETTINGS_KEY = "HKLM\\SOFTWARE\\Orvanel"
+SETTING_VALUES = {"info_site": "InfoSite", "download_site": "DownloadSite",
+                  "update_key": "UpdateKey", "ca_file": "CaFile"}
+
+
+def make_key_pair(folder, name="release"):
+    """A fresh 2048-bit RSA key pair as PEM files in `folder`: (private, public)."""
+    os.makedirs(folder, exist_ok=True)
+    private = os.path.join(folder, name + "-private.pem")
+    public = os.path.join(folder, name + "-public.pem")
+    subprocess.run(["openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048",
+                    "-out", private], check=True, capture_output=True)
+    subprocess.run(["openssl", "pkey", "-in", private, "-pubout", "-out", public], check=True,
+                   capture_output=True)
+    return private, public
+
+
 def require(path, what):
     if not path or not os.path.exists(path):
         raise AssertionError(f"{what} is missing: {path!r}")
@@ -100,10 +118,11 @@ class Wine:
 
     # Output goes to files, not pipes: the wineserver and the desktop process that a
     # program may start inherit its handles and outlive it, so a pipe would never end.
-    def run(self, argv, timeout=60, env=None):
+    def run(self, argv, timeout=60, env=None, cwd=None):
         """Runs a program (a Windows name like "reg", or a Unix path of an .exe) to its
-        end; its exit code and output as a CompletedProcess."""
-        process = self.start_program(argv, env)
+        end, in the Unix folder `cwd` when given; its exit code and output as a
+        CompletedProcess."""
+        process = self.start_program(argv, env, cwd)
         try:
             process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -111,11 +130,11 @@ class Wine:
             raise AssertionError(f"{argv} did not end within {timeout} s")
         return subprocess.CompletedProcess(argv, process.returncode, *self.outputs(process))
 
-    def start_program(self, argv, env=None):
+    def start_program(self, argv, env=None, cwd=None):
         out, err = tempfile.TemporaryFile(), tempfile.TemporaryFile()
         process = subprocess.Popen(self.command(argv[0], argv[1:]),
                                    env={**self.env, **(env or {})}, stdin=subprocess.DEVNULL,
-                                   stdout=out, stderr=err)
+                                   stdout=out, stderr=err, cwd=cwd)
         process.output_files = (out, err)
         return process
 
@@ -183,6 +202,25 @@ class Wine:
 
     def windows_path(self, unix_path):
         return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
+
+    def set_machine_settings(self, **values):
+        """Writes the machine-wide settings into HKLM\\SOFTWARE\\Orvanel, the only place a
+        Windows build under Wine takes them from (every process there is elevated, so none
+        believes its environment): info_site, download_site, ca_file as strings,
+        update_key (PEM text) as a multi-string of its lines. None removes the value."""
+        for name, value in values.items():
+            value_name = SETTING_VALUES[name]
+            if value is None:
+                self.run(["reg", "delete", SETTINGS_KEY, "/v", value_name, "/f"])
+                continue
+            if name == "update_key":
+                # reg.exe separates the strings of a multi-string with \0.
+                arguments = ["/t", "REG_MULTI_SZ", "/d", "\\0".join(value.strip().splitlines())]
+            else:
+                arguments = ["/t", "REG_SZ", "/d", value]
+            result = self.run(["reg", "add", SETTINGS_KEY, "/v", value_name] + arguments + ["/f"])
+            if result.returncode != 0:
+                raise AssertionError(f"reg add {value_name} failed: {result.stderr}")
 
     def appdata(self):
         """The Unix path of the prefix user's roaming application-data folder."""
@@ -394,3 +432,19 @@ class WineTestCase(unittest.TestCase):
         # Runs even when a subclass's setup fails after this point.
         cls.addClassCleanup(cls.wine.stop)
         cls.orvanel = require(os.path.join(BUILD_DIR, "Orvanel.exe"), "Orvanel.exe")
+        # The environment names a decoy site and key for every run. Under Wine every
+        # process is an elevated copy, which must take neither: the decoy must stay unasked.
+        cls.decoy_site = LoopbackSite()
+        cls.addClassCleanup(cls.decoy_site.close)
+        cls.decoy_private_key, decoy_key = make_key_pair(os.path.join(cls.wine.root, "decoy"),
+                                                         "decoy")
+        cls.wine.env.update({"ORVANEL_INFO_SITE": cls.decoy_site.base,
+                             "ORVANEL_DOWNLOAD_SITE": cls.decoy_site.base,
+                             "ORVANEL_UPDATE_KEY": cls.wine.windows_path(decoy_key)})
+
+    @classmethod
+    def tearDownClass(cls):
+        asked = cls.decoy_site.recorded()
+        if asked:
+            raise AssertionError(f"the environment's site was asked: {asked}")
+        super().tearDownClass()

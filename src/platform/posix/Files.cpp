@@ -1,30 +1,80 @@
+// Files by path natively. New files are the user's alone (0600). Nothing is opened that
+// could hold the run: a FIFO or a device in a file's place is refused, not waited on.
+// In a root copy started for a user, a file of its data folder that it reads first is
+// fetched from the user's process.
 #include "platform/Files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstring>
+#include <set>
 
-#include "platform/posix/InvokingUser.h"
+#include "platform/DataFolder.h"
+#include "platform/SystemSettings.h"
+#include "platform/posix/CallerFiles.h"
 
 namespace orvanel::platform {
+namespace {
+
+// The largest data-folder file a root copy fetches on reading it: the catalogue.
+constexpr uint64_t kMaxFetchedFileBytes = 64ull << 20;
+
+int OpenFlags(const char* mode) {
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'w': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default: return plus ? O_RDWR : O_RDONLY;
+  }
+}
+
+// The first read of a data-folder file in a root copy brings the user's file over.
+void FetchFromCallerOnFirstRead(const std::string& path, int flags) {
+  if ((flags & O_ACCMODE) != O_RDONLY || !IsElevatedCopy()) return;
+  const std::string folder = WideToUtf8(DataFolderPath());
+  if (path.compare(0, folder.size(), folder) != 0) return;
+  const std::string name = path.substr(folder.size());
+  static std::set<std::string> asked;
+  if (name.empty() || name.find('/') != std::string::npos || !asked.insert(name).second) return;
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0) return;
+  mkdir(folder.c_str(), 0700);
+  posix::FetchCallerFile(name, kMaxFetchedFileBytes, false, path);
+}
+
+}  // namespace
 
 std::FILE* OpenFile(const Text& path, const char* mode) {
   const std::string name = WideToUtf8(path);
-  const bool mayCreate = std::strpbrk(mode, "wa") != nullptr;
-  const bool existed = mayCreate && access(name.c_str(), F_OK) == 0;
-  std::FILE* file = std::fopen(name.c_str(), mode);
+  const int flags = OpenFlags(mode);
+  FetchFromCallerOnFirstRead(name, flags);
+  const int fd = open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
   struct stat info {};
-  if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-    // A folder is no file, as on Windows (glibc opens folders for reading).
-    std::fclose(file);
-    errno = EISDIR;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    // A folder is no file, as on Windows; a FIFO or device would block or never end.
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    close(fd);
+    errno = error;
     return nullptr;
   }
-  if (file && mayCreate && !existed) posix::HandOverToInvokingUser(fileno(file));
+  // Reads and writes of a regular file never block anyway; the flag only kept open()
+  // from waiting on a FIFO.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, mode);
+  if (!file) close(fd);
   return file;
+}
+
+Text CreateUniqueFile(const Text& pathPrefix) {
+  std::string pattern = WideToUtf8(pathPrefix) + ".XXXXXX";
+  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return Text();
+  close(fd);
+  return Utf8ToWide(pattern);
 }
 
 bool ReplaceFile(const Text& source, const Text& target) {

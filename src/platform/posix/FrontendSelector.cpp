@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/Diagnostics.h"
+#include "platform/SystemSettings.h"
+#include "platform/posix/ElevatedFrontend.h"
 #include "platform/gtk/GtkFrontend.h"
 #include "platform/terminal/TerminalFrontend.h"
 
@@ -37,6 +39,7 @@ Frontend& Choose(const std::string& name) {
 }  // namespace
 
 bool FrontendSettingIsKnown() {
+  if (IsElevatedCopy()) return true;
   const std::string name = FrontendSetting();
   if (IsKnown(name)) return true;
   ReportDiagnostic("orvanel: ORVANEL_FRONTEND=\"" + name +
@@ -45,7 +48,8 @@ bool FrontendSettingIsKnown() {
 }
 
 Frontend& ActiveFrontend() {
-  static Frontend& frontend = Choose(FrontendSetting());
+  // A root copy started for a user never connects to a display.
+  static Frontend& frontend = IsElevatedCopy() ? ElevatedFrontend() : Choose(FrontendSetting());
   return frontend;
 }
 

@@ -17,20 +17,4 @@ std::optional<InvokingUser> ElevatedForUser() {
   return InvokingUser{static_cast<uid_t>(uid), entry ? entry->pw_gid : static_cast<gid_t>(uid)};
 }
 
-void HandOverToInvokingUser(const char* path) {
-  if (const auto user = ElevatedForUser()) {
-    if (lchown(path, user->uid, user->gid) != 0) {
-      // The file stays root's; the user can still read it.
-    }
-  }
-}
-
-void HandOverToInvokingUser(int fd) {
-  if (const auto user = ElevatedForUser()) {
-    if (fchown(fd, user->uid, user->gid) != 0) {
-      // As above: readable all the same.
-    }
-  }
-}
-
 }  // namespace orvanel::platform::posix

@@ -1,5 +1,7 @@
 #include "platform/posix/RegistrySession.h"
 
+#include "platform/Settings.h"
+
 #include <pthread.h>
 
 #include <cstdlib>
@@ -42,10 +44,9 @@ Session& TheSession() {
   return *session;
 }
 
-const char* StorePath() {
-  const char* path = std::getenv("ORVANEL_REGISTRY");
-  return path && *path ? path : kDefaultStorePath;
-}
+// The system store, or the one an administrator named; a store named in the
+// environment only where the build and the process take such settings.
+std::string StorePath() { return Setting("ORVANEL_REGISTRY", "registry").value_or(kDefaultStorePath); }
 
 }  // namespace
 
@@ -55,7 +56,7 @@ std::unique_lock<std::mutex> LockRegistrySession() {
 
 std::shared_ptr<RegistryStore> CurrentStore() {
   Session& session = TheSession();
-  const char* path = StorePath();
+  const std::string path = StorePath();
   if (!session.current || session.current->path() != path)
     session.current = std::make_shared<RegistryStore>(path);
   return session.current;

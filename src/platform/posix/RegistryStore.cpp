@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/Diagnostics.h"
+#include "platform/Settings.h"
 #include "platform/posix/Folders.h"
 #include "platform/posix/RegistryNames.h"
 #include "platform/posix/RegistryRecovery.h"
@@ -25,10 +27,10 @@ using Status = registry::Status;
 constexpr int kBusyTimeoutMs = 120000;
 
 int BusyTimeoutMs() {
-  const char* setting = std::getenv("ORVANEL_REGISTRY_WAIT");
-  if (!setting || !*setting) return kBusyTimeoutMs;
+  const std::optional<std::string> setting = Setting("ORVANEL_REGISTRY_WAIT", "registry_wait");
+  if (!setting) return kBusyTimeoutMs;
   char* end = nullptr;
-  const long seconds = std::strtol(setting, &end, 10);
+  const long seconds = std::strtol(setting->c_str(), &end, 10);
   if (*end != '\0' || seconds < 1 || seconds > 600) return kBusyTimeoutMs;
   return static_cast<int>(seconds * 1000);
 }

@@ -34,8 +34,16 @@ struct FileClose {
 };
 
 // The RSA public key of a PEM text, or null when the text holds anything else.
+// Only the "PUBLIC KEY" form (SubjectPublicKeyInfo) counts, the one form the Windows
+// build reads too; OpenSSL would also take "RSA PUBLIC KEY" (PKCS#1).
+bool IsPublicKeyBlock(const std::string& pem) {
+  const size_t begin = pem.find("-----BEGIN ");
+  return begin != std::string::npos && pem.compare(begin, 27, "-----BEGIN PUBLIC KEY-----\n") == 0;
+}
+
 std::unique_ptr<EVP_PKEY, KeyFree> ReadRsaPublicKey(const std::string& pem) {
-  if (pem.empty() || pem.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+  if (pem.empty() || pem.size() > static_cast<size_t>(INT32_MAX) || !IsPublicKeyBlock(pem))
+    return nullptr;
   std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
   if (!bio) return nullptr;
   std::unique_ptr<EVP_PKEY, KeyFree> key(

@@ -16,10 +16,11 @@ std::optional<std::string> FindOnPath(const std::string& name) {
   while (start <= folders.size()) {
     size_t end = folders.find(':', start);
     if (end == std::string::npos) end = folders.size();
-    std::string folder = folders.substr(start, end - start);
-    if (folder.empty()) folder = ".";
+    const std::string folder = folders.substr(start, end - start);
+    // An empty or relative element names the current folder, which may be anyone's.
     const std::string candidate = folder + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (!folder.empty() && folder[0] == '/' && access(candidate.c_str(), X_OK) == 0)
+      return candidate;
     start = end + 1;
   }
   return std::nullopt;

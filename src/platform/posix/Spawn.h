@@ -7,7 +7,7 @@
 
 namespace orvanel::platform::posix {
 
-// The full path of a program found on PATH, if any.
+// The full path of a program found in an absolute folder of PATH, if any.
 std::optional<std::string> FindOnPath(const std::string& name);
 
 enum class ChildInput { Inherit, Detach };

@@ -1,5 +1,6 @@
 // Process and user facts natively: /proc for the program and its arguments,
 // the XDG data folder, effective user 0 as administrator, pkexec for elevation.
+// pkexec is started by its fixed path, never looked up on PATH.
 #include "platform/System.h"
 
 #include <pwd.h>
@@ -11,8 +12,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/DataFolder.h"
+#include "platform/SystemSettings.h"
+#include "platform/posix/ElevationChannel.h"
 #include "platform/posix/Folders.h"
-#include "platform/posix/InvokingUser.h"
+#include "platform/posix/ProtectedFolder.h"
 #include "platform/posix/Spawn.h"
 
 namespace orvanel::platform {
@@ -30,18 +34,7 @@ std::string DataHome() {
   return HomeFolder() + "/.local/share";
 }
 
-// What an elevated copy must see of this process's settings: the same store,
-// sites and frontend, the same display, and this user's data folder.
-std::vector<std::string> SettingsForElevatedCopy() {
-  std::vector<std::string> settings;
-  for (const char* name : {"ORVANEL_REGISTRY", "ORVANEL_INFO_SITE", "ORVANEL_DOWNLOAD_SITE",
-                           "ORVANEL_FRONTEND", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
-                           "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "LANG"}) {
-    if (const char* value = std::getenv(name)) settings.push_back(std::string(name) + "=" + value);
-  }
-  settings.push_back("XDG_DATA_HOME=" + DataHome());
-  return settings;
-}
+constexpr char kPkexec[] = "/usr/bin/pkexec";
 
 }  // namespace
 
@@ -53,15 +46,18 @@ Text ExecutablePath() {
   return Utf8ToWide(path);
 }
 
-Text ApplicationDataFolder() { return Utf8ToWide(DataHome()); }
+// A root copy started for a user works in its own protected folder; what it needs of
+// the user's data folder comes over the channel from the user's process.
+Text ApplicationDataFolder() {
+  if (IsElevatedCopy()) return Utf8ToWide(posix::ProtectedRunFolder());
+  return Utf8ToWide(DataHome());
+}
 
 char16_t PathSeparator() { return u'/'; }
 
 bool EnsureFolder(const Text& path) {
-  // A folder that an elevated copy makes belongs to the user who asked for it.
-  return posix::MakeFolders(WideToUtf8(path), 0755, [](const std::string& made) {
-           posix::HandOverToInvokingUser(made.c_str());
-         }) == 0;
+  // The data folder holds the user's ignore list and downloads: the user's alone.
+  return posix::MakeFolders(WideToUtf8(path), 0700, [](const std::string&) {}) == 0;
 }
 
 bool IsAdministrator() { return geteuid() == 0; }
@@ -80,17 +76,17 @@ std::vector<Text> CommandLineArguments() {
   return arguments;
 }
 
+// pkexec starts the copy as root with a clean environment, after the administrator
+// approved our own action for this program. The copy takes nothing else from here: it
+// asks for what it needs over the channel, and this process shows its messages.
 void StartElevated(const Text& program, const Text& parameters) {
-  const auto pkexec = posix::FindOnPath("pkexec");
-  if (!pkexec) return;
-  // pkexec gives the new process a clean environment; env(1) puts back what it must see.
-  std::vector<std::string> argv = {*pkexec, "/usr/bin/env"};
-  for (auto& setting : SettingsForElevatedCopy()) argv.push_back(std::move(setting));
-  argv.push_back(WideToUtf8(program));
+  std::vector<std::string> argv = {kPkexec, WideToUtf8(program)};
   if (!parameters.empty()) argv.push_back(WideToUtf8(parameters));
-  posix::StartDetached(argv, posix::ChildInput::Inherit);
+  posix::RunElevatedCopy(argv, WideToUtf8(ProcessDataFolder()));
 }
 
+// The browser opener runs as the user, so the user's own PATH may choose it; only its
+// absolute folders count.
 bool OpenUrlInBrowser(const Text& url) {
   const auto opener = posix::FindOnPath("xdg-open");
   return opener && posix::StartDetached({*opener, WideToUtf8(url)}, posix::ChildInput::Detach);

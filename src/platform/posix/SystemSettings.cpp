@@ -12,6 +12,9 @@ std::optional<std::string> SystemSetting(const std::string& name) {
   return posix::ReadSettingIn(posix::kSettingsFolder, name);
 }
 
-bool IsElevatedCopy() { return posix::ElevatedForUser().has_value(); }
+bool IsElevatedCopy() {
+  static const bool elevated = posix::ElevatedForUser().has_value();
+  return elevated;
+}
 
 }  // namespace orvanel::platform

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "platform/SystemSettings.h"
 #include "platform/win32/WideText.h"
 
 namespace orvanel::platform {
@@ -40,7 +41,12 @@ bool EnsureFolder(const Text& path) {
   while (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
   if (folder.empty()) return false;
   const DWORD attributes = GetFileAttributesW(Wide(folder));
-  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    // An elevated copy takes no junction or symbolic link for a folder: the caller who
+    // made it could send the copy's files anywhere. The user's own process may.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsElevatedCopy()) return false;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
   const size_t separator = folder.find_last_of(u"\\/");
   // "C:" and "\\server\share" need no creating: they exist or the creation below fails.
   if (separator != Text::npos && separator > 0 && folder[separator - 1] != u':' &&

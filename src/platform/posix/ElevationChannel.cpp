@@ -1,0 +1,270 @@
+#include "platform/posix/ElevationChannel.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <memory>
+
+#include "platform/posix/HashedCopy.h"
+
+namespace orvanel::platform::posix {
+namespace {
+
+// How long the root copy waits for the caller to go on before it gives up.
+constexpr int kCallerSilenceMs = 60000;
+constexpr size_t kMaxLineBytes = 4096;
+constexpr size_t kBlockBytes = 64 * 1024;
+
+struct Channel {
+  int in = -1;
+  int out = -1;
+};
+
+Channel& CallerChannel() {
+  static Channel channel;
+  return channel;
+}
+
+void Close(Channel& channel) {
+  if (channel.in >= 0) close(channel.in);
+  if (channel.out >= 0) close(channel.out);
+  channel = Channel{};
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Reads up to `size` bytes, waiting at most `waitMs` for the first; 0 at the end, -1 on
+// an error or a silence that lasted too long.
+ssize_t ReadSome(int fd, char* data, size_t size, int waitMs) {
+  pollfd ready{fd, POLLIN, 0};
+  int polled;
+  while ((polled = poll(&ready, 1, waitMs)) < 0 && errno == EINTR) {
+  }
+  if (polled <= 0) return -1;
+  ssize_t n;
+  while ((n = read(fd, data, size)) < 0 && errno == EINTR) {
+  }
+  return n;
+}
+
+// One line without its line feed, read a byte at a time so that nothing after it is
+// taken from the pipe.
+std::optional<std::string> ReadLine(int fd, int waitMs) {
+  std::string line;
+  char c;
+  while (line.size() <= kMaxLineBytes) {
+    if (ReadSome(fd, &c, 1, waitMs) != 1) return std::nullopt;
+    if (c == '\n') return line;
+    line.push_back(c);
+  }
+  return std::nullopt;
+}
+
+std::optional<uint64_t> ParseSize(const std::string& digits) {
+  if (digits.empty() || digits.size() > 15) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return value;
+}
+
+std::string Escaped(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    if (c == '\\') escaped += "\\\\";
+    else if (c == '\n') escaped += "\\n";
+    else if (c == '\t') escaped += "\\t";
+    else escaped.push_back(c);
+  }
+  return escaped;
+}
+
+std::string Unescaped(const std::string& text) {
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      plain.push_back(text[i]);
+      continue;
+    }
+    const char next = text[++i];
+    plain.push_back(next == 'n' ? '\n' : next == 't' ? '\t' : next);
+  }
+  return plain;
+}
+
+// A plain file name: no folder part, nothing that leaves the data folder.
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
+         name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// The user's side of one request: the file's bytes when it is a regular file of at
+// most `maxBytes`, else a refusal. Opened without blocking, so a FIFO cannot hold it.
+void ServeFile(int out, const std::string& folder, const std::string& request) {
+  const size_t firstSpace = request.find(' ');
+  const size_t secondSpace = request.find(' ', firstSpace + 1);
+  const std::string verb = request.substr(0, firstSpace);
+  const auto maxBytes = secondSpace == std::string::npos
+                            ? std::nullopt
+                            : ParseSize(request.substr(firstSpace + 1, secondSpace - firstSpace - 1));
+  const std::string name = secondSpace == std::string::npos ? "" : request.substr(secondSpace + 1);
+  const std::string path = folder + name;
+  int fd = -1;
+  struct stat info {};
+  if (maxBytes && IsPlainFileName(name)) {
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<uint64_t>(info.st_size) > *maxBytes) {
+    if (fd >= 0) close(fd);
+    WriteAll(out, "-\n", 2);
+    return;
+  }
+  // The length promised is the length sent: a file that shrinks meanwhile is padded
+  // with zeros, which its digest then refuses.
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  const std::string header = std::to_string(size) + "\n";
+  bool ok = WriteAll(out, header.data(), header.size());
+  std::unique_ptr<char[]> block(new char[kBlockBytes]());
+  for (uint64_t left = size; ok && left > 0;) {
+    const size_t want = left < kBlockBytes ? static_cast<size_t>(left) : kBlockBytes;
+    ssize_t n = read(fd, block.get(), want);
+    if (n <= 0) {
+      std::fill(block.get(), block.get() + want, 0);
+      n = static_cast<ssize_t>(want);
+    }
+    ok = WriteAll(out, block.get(), static_cast<size_t>(n));
+    left -= static_cast<uint64_t>(n);
+  }
+  close(fd);
+  if (ok && verb == "TAKE") unlink(path.c_str());
+}
+
+void ShowRelayedMessage(const std::string& line) {
+  // "MSG <icon> <caption>\t<text>"
+  const size_t space = line.find(' ', 4);
+  const size_t tab = line.find('\t');
+  if (space == std::string::npos || tab == std::string::npos || tab < space) return;
+  const std::string icon = line.substr(4, space - 4);
+  const Text caption = Utf8ToWide(Unescaped(line.substr(space + 1, tab - space - 1)));
+  const Text text = Utf8ToWide(Unescaped(line.substr(tab + 1)));
+  ui::ShowMessageBox(text, caption, ui::MessageButtons::Ok,
+                     icon == "error" ? ui::MessageIcon::Error : ui::MessageIcon::Information);
+}
+
+}  // namespace
+
+void OpenCallerChannel() {
+  Channel& channel = CallerChannel();
+  channel.in = fcntl(0, F_DUPFD_CLOEXEC, 3);
+  channel.out = fcntl(1, F_DUPFD_CLOEXEC, 3);
+  // Anything else written to standard output (the analytics answer, say) goes where
+  // the diagnostics go; standard input is of no further use.
+  dup2(2, 1);
+  const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (null >= 0) {
+    dup2(null, 0);
+    close(null);
+  }
+  signal(SIGPIPE, SIG_IGN);
+}
+
+std::optional<ReceivedFile> RequestCallerFile(const std::string& name, uint64_t maxBytes,
+                                              bool take, int fd) {
+  Channel& channel = CallerChannel();
+  if (channel.in < 0 || !IsPlainFileName(name)) return std::nullopt;
+  const std::string request =
+      std::string(take ? "TAKE " : "FILE ") + std::to_string(maxBytes) + " " + name + "\n";
+  if (!WriteAll(channel.out, request.data(), request.size())) {
+    Close(channel);
+    return std::nullopt;
+  }
+  const std::optional<std::string> answer = ReadLine(channel.in, kCallerSilenceMs);
+  if (answer && *answer == "-") return std::nullopt;
+  const std::optional<uint64_t> size = answer ? ParseSize(*answer) : std::nullopt;
+  if (!size || *size > maxBytes) {
+    Close(channel);
+    return std::nullopt;
+  }
+  const std::optional<std::string> sha256 = CopyHashed(channel.in, fd, *size, kCallerSilenceMs);
+  if (!sha256) {
+    // The rest never came, or could not be kept: the channel is out of step for good.
+    Close(channel);
+    return std::nullopt;
+  }
+  return ReceivedFile{*size, *sha256};
+}
+
+void SendCallerMessage(const Text& text, const Text& caption, ui::MessageIcon icon) {
+  Channel& channel = CallerChannel();
+  if (channel.out < 0) return;
+  const std::string line = std::string("MSG ") +
+                           (icon == ui::MessageIcon::Error ? "error" : "info") + " " +
+                           Escaped(WideToUtf8(caption)) + "\t" + Escaped(WideToUtf8(text)) + "\n";
+  if (!WriteAll(channel.out, line.data(), line.size())) Close(channel);
+}
+
+bool RunElevatedCopy(const std::vector<std::string>& argv, const std::string& dataFolder) {
+  if (argv.empty()) return false;
+  int toChild[2];
+  int fromChild[2];
+  if (pipe2(toChild, O_CLOEXEC) != 0) return false;
+  if (pipe2(fromChild, O_CLOEXEC) != 0) {
+    close(toChild[0]);
+    close(toChild[1]);
+    return false;
+  }
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(toChild[0], 0);
+    dup2(fromChild[1], 1);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  if (child < 0) {
+    close(toChild[1]);
+    close(fromChild[0]);
+    return false;
+  }
+  // The copy may end while a file is on its way to it.
+  const auto previous = signal(SIGPIPE, SIG_IGN);
+  // The copy may wait as long as the administrator takes to answer: no time limit here.
+  while (const auto line = ReadLine(fromChild[0], -1)) {
+    if (line->rfind("FILE ", 0) == 0 || line->rfind("TAKE ", 0) == 0) {
+      ServeFile(toChild[1], dataFolder, *line);
+    } else if (line->rfind("MSG ", 0) == 0) {
+      ShowRelayedMessage(*line);
+    }
+  }
+  close(toChild[1]);
+  close(fromChild[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  signal(SIGPIPE, previous);
+  return true;
+}
+
+}  // namespace orvanel::platform::posix

@@ -1,0 +1,37 @@
+// Natively the elevated copy's data folder lies in its protected run folder. What it
+// takes from its caller arrives over the channel from the user's process; a run that
+// was not started for someone else takes the file from its own data folder.
+#include "platform/ProtectedCopy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/DataFolder.h"
+#include "platform/SystemSettings.h"
+#include "platform/posix/CallerFiles.h"
+#include "platform/posix/ProtectedFolder.h"
+#include "platform/posix/Spawn.h"
+
+namespace orvanel::platform {
+
+std::optional<ProtectedFile> TakeFromCaller(const Text& name, uint64_t maxBytes) {
+  const std::string folder = posix::ProtectedRunFolder();
+  if (folder.empty()) return std::nullopt;
+  const std::string copy = folder + "/" + WideToUtf8(name);
+  const auto received = IsElevatedCopy()
+                            ? posix::FetchCallerFile(WideToUtf8(name), maxBytes, true, copy)
+                            : posix::CopyOwnFile(WideToUtf8(DataFolderPath() + name), maxBytes, copy);
+  if (!received) return std::nullopt;
+  return ProtectedFile{Utf8ToWide(copy), received->size, received->sha256};
+}
+
+bool StartProtected(const Text& path) {
+  const std::string file = WideToUtf8(path);
+  // Only root may run it, and only from the folder where it was verified.
+  if (chmod(file.c_str(), 0700) != 0) return false;
+  posix::KeepProtectedRunFolder();
+  return posix::StartDetached({file}, posix::ChildInput::Detach);
+}
+
+}  // namespace orvanel::platform

@@ -1,0 +1,137 @@
+#include "updates/SignedUpdate.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "common/DataFiles.h"
+#include "common/ProgramInfo.h"
+#include "online/HttpTransfer.h"
+#include "platform/DataFolder.h"
+#include "platform/Diagnostics.h"
+#include "platform/Files.h"
+#include "platform/ProtectedCopy.h"
+#include "platform/Settings.h"
+#include "platform/Signature.h"
+#include "updates/DownloadDialog.h"
+#include "updates/UpdateKey.h"
+#include "updates/UpdateManifest.h"
+
+namespace orvanel {
+namespace {
+
+void Refuse(const std::string& reason) {
+  platform::ReportDiagnostic("orvanel: the update is refused: " + reason);
+}
+
+// The whole file if it holds at most `maxBytes`.
+std::optional<std::string> ReadSmallFile(const Text& path, size_t maxBytes) {
+  std::FILE* file = platform::OpenFile(path, "rb");
+  if (!file) return std::nullopt;
+  std::string bytes(maxBytes + 1, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed || bytes.size() > maxBytes) return std::nullopt;
+  return bytes;
+}
+
+bool IsNewerThanThisProgram(const SoftwareVersion& version) {
+  return version.major > kVersionMajor ||
+         (version.major == kVersionMajor && version.minor > kVersionMinor);
+}
+
+// The manifest at `manifestPath` when `signaturePath` holds the update key's signature
+// of it and its version is one to install now: above this program's (no downgrade, no
+// replay of an older release) and the one the site offers today.
+std::optional<UpdateManifest> VerifiedManifest(const Text& manifestPath, const Text& signaturePath) {
+  const std::optional<std::string> key = UpdateKeyPem();
+  const std::optional<std::string> signature =
+      ReadSmallFile(signaturePath, kMaxManifestSignatureBytes);
+  if (!key || !signature) {
+    Refuse("no update key or no signature");
+    return std::nullopt;
+  }
+  if (!platform::VerifyFileSignature(manifestPath, *signature, *key)) {
+    Refuse("the manifest does not match its signature");
+    return std::nullopt;
+  }
+  const std::optional<std::string> text = ReadSmallFile(manifestPath, kMaxManifestBytes);
+  const std::optional<UpdateManifest> manifest =
+      text ? ParseUpdateManifest(*text) : std::nullopt;
+  if (!manifest) {
+    Refuse("the manifest is malformed");
+    return std::nullopt;
+  }
+  if (!IsNewerThanThisProgram(manifest->version)) {
+    Refuse("the manifest's version is not above this program's");
+    return std::nullopt;
+  }
+  const std::optional<std::string> offered =
+      HttpGetText(DownloadSiteBase() + u"/software_version.txt");
+  const SoftwareVersion site = offered ? ParseSoftwareVersion(*offered) : SoftwareVersion{};
+  if (!offered || site.major != manifest->version.major ||
+      site.minor != manifest->version.minor) {
+    Refuse("the manifest's version is not the one the site offers");
+    return std::nullopt;
+  }
+  return manifest;
+}
+
+void RemoveDownloadedUpdate() {
+  for (const Text* name : {&kInstallerFileName, &kManifestFileName, &kManifestSignatureFileName})
+    platform::RemoveFile(ProcessDataFolder() + *name);
+}
+
+// A small file of the site saved whole into the data folder.
+bool SaveSiteFile(const Text& path, const Text& fileName, size_t maxBytes) {
+  const std::optional<std::string> body = HttpGetText(DownloadSiteBase() + path);
+  if (!body || body->size() > maxBytes) return false;
+  std::FILE* file = platform::OpenFile(ProcessDataFolder() + fileName, "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(body->data(), 1, body->size(), file) == body->size();
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+UpdateDownload DownloadUpdate() {
+  // A failed download leaves the data folder as it was.
+  if (!RunDownloadDialog(DownloadSiteBase() + u"/installer.exe", kInstallerFileName))
+    return UpdateDownload::Failed;
+  // An installer without its signed manifest is one that cannot be verified.
+  const bool signedManifest =
+      SaveSiteFile(u"/update-manifest.txt", kManifestFileName, kMaxManifestBytes) &&
+      SaveSiteFile(u"/update-manifest.txt.sig", kManifestSignatureFileName,
+                   kMaxManifestSignatureBytes) &&
+      VerifiedManifest(ProcessDataFolder() + kManifestFileName,
+                       ProcessDataFolder() + kManifestSignatureFileName);
+  if (signedManifest) return UpdateDownload::Ready;
+  RemoveDownloadedUpdate();
+  return UpdateDownload::Refused;
+}
+
+bool StartVerifiedUpdate() {
+  // The small files first: the installer is taken only as long as the manifest says.
+  const auto manifestCopy = platform::TakeFromCaller(kManifestFileName, kMaxManifestBytes);
+  const auto signatureCopy =
+      platform::TakeFromCaller(kManifestSignatureFileName, kMaxManifestSignatureBytes);
+  if (!manifestCopy || !signatureCopy) {
+    Refuse("the manifest or its signature could not be taken");
+    return false;
+  }
+  const std::optional<UpdateManifest> manifest =
+      VerifiedManifest(manifestCopy->path, signatureCopy->path);
+  if (!manifest) return false;
+  const auto installer = platform::TakeFromCaller(kInstallerFileName, manifest->size);
+  if (!installer || installer->size != manifest->size || installer->sha256 != manifest->sha256) {
+    Refuse("the installer is not the one the manifest names");
+    if (installer) platform::RemoveFile(installer->path);
+    return false;
+  }
+  if (platform::StartProtected(installer->path)) return true;
+  Refuse("the installer could not be started");
+  return false;
+}
+
+}  // namespace orvanel

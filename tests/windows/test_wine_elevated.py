@@ -1,0 +1,227 @@
+"""The elevated copy under Wine (where every process is one): it takes its settings only
+from HKLM\\SOFTWARE\\Orvanel while administrators alone can change that key; it follows
+no link that the user made in %APPDATA%\\Orvanel\\ (a folder link, which Wine shows as a
+junction, or a second name of a file elsewhere); and it takes the files it is handed
+into a folder of its own under %ProgramData%\\Orvanel\\, hashed as written, and starts
+only such a copy."""
+import hashlib
+import os
+import re
+import shutil
+import sys
+import time
+import unittest
+
+from winetest import HELPERS_DIR, LoopbackSite, WineTestCase, make_key_pair, require
+
+IDOK = 1
+# The access of a key made by an administrator under HKLM\SOFTWARE.
+RESTRICTED_KEY = "O:BAD:(A;CIIO;GR;;;BU)(A;;KA;;;BA)(A;;KR;;;BU)"
+COPY_PATH = re.compile(r"^C:\\ProgramData\\Orvanel\\copy-[0-9a-f]{16}\\([^\\]+)$")
+
+
+def snapshot(folder):
+    """Every file below `folder` with its bytes."""
+    files = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            with open(path, "rb") as file:
+                files[os.path.relpath(path, folder)] = file.read()
+    return files
+
+
+class ElevatedCopyUnderWineTest(WineTestCase):
+    prefix_name = "elevated"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # A newer catalogue on the site: an install downloads and records it.
+        cls.site = LoopbackSite({"/data_version.txt": b"7", "/extensions.txt": b"orvsite\r\n",
+                                 "/software_version.txt": b"0.2"})
+        cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base)
+        cls.probe_program = require(os.path.join(HELPERS_DIR, "platform_probe.exe"),
+                                    "the platform probe")
+        cls.data_folder = os.path.join(cls.wine.appdata(), "Orvanel")
+        cls.copies = os.path.join(cls.wine.prefix, "drive_c", "ProgramData", "Orvanel")
+        cls.installer_log = os.path.join(cls.wine.root, "installer.log")
+        cls.wine.env["ORVANEL_TEST_INSTALLER_LOG"] = cls.wine.windows_path(cls.installer_log)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.close()
+        super().tearDownClass()
+
+    def setUp(self):
+        if os.path.islink(self.data_folder):
+            os.remove(self.data_folder)
+        shutil.rmtree(self.data_folder, ignore_errors=True)
+        os.makedirs(self.data_folder)
+        for name in ("elsewhere", "outside"):
+            shutil.rmtree(os.path.join(self.wine.root, name), ignore_errors=True)
+        if os.path.exists(self.installer_log):
+            os.remove(self.installer_log)
+
+    def folder_elsewhere(self, files):
+        """A folder outside the data folder holding `files` (name -> bytes)."""
+        folder = os.path.join(self.wine.root, "elsewhere")
+        os.makedirs(folder)
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as file:
+                file.write(data)
+        return folder
+
+    def link_data_folder_to(self, folder):
+        os.rmdir(self.data_folder)
+        os.symlink(folder, self.data_folder)
+
+    def probe(self, *arguments):
+        """The probe's exit code and its "key<TAB>value" lines as a dict."""
+        result = self.wine.run([self.probe_program] + list(arguments))
+        lines = dict(line.split("\t", 1) for line in result.stdout.splitlines() if "\t" in line)
+        return result.returncode, lines
+
+    def copies_left(self):
+        return sorted(os.listdir(self.copies)) if os.path.isdir(self.copies) else []
+
+    # Settings.
+
+    def test_1_settings_come_from_the_administrators_key_only(self):
+        _, public_key = make_key_pair(os.path.join(self.wine.root, "keys"))
+        with open(public_key, encoding="ascii") as file:
+            pem = file.read()
+        self.wine.set_machine_settings(info_site="https://info.test.example", update_key=pem)
+        self.wine.run(["reg", "add", "HKLM\\SOFTWARE\\Orvanel", "/v", "CaFile", "/t", "REG_DWORD",
+                       "/d", "1", "/f"])
+        try:
+            code, settings = self.probe("settings")
+            self.assertEqual(code, 0)
+            self.assertEqual(settings, {
+                "elevated": "1", "info_site": "https://info.test.example",
+                "download_site": self.site.base,
+                # The multi-string's lines, each ended by a line feed (\n in the output).
+                "update_key": "\\n".join(pem.strip().splitlines()) + "\\n",
+                "ca_file": "-",  # not a string
+                "registry": "-"})  # no such setting on Windows
+            # A key that users may change, through its access list or as its owner, holds
+            # nothing an elevated copy believes.
+            for access in ("O:BAD:(A;;KA;;;BA)(A;;KA;;;BU)", "O:BUD:(A;;KA;;;BA)(A;;KR;;;BU)",
+                           "O:BAD:(A;;KA;;;BA)(A;;KA;;;WD)", "O:BA"):
+                with self.subTest(access=access):
+                    self.assertEqual(self.probe("settings-key-access", access)[0], 0)
+                    self.assertEqual(self.probe("settings"), (0, {
+                        "elevated": "1", "info_site": "-", "download_site": "-",
+                        "update_key": "-", "ca_file": "-", "registry": "-"}))
+        finally:
+            self.probe("settings-key-access", RESTRICTED_KEY)
+            self.wine.set_machine_settings(info_site=self.site.base, update_key=None)
+            self.wine.run(["reg", "delete", "HKLM\\SOFTWARE\\Orvanel", "/v", "CaFile", "/f"])
+        self.assertEqual(self.probe("settings")[1]["info_site"], self.site.base)
+
+    # Links in the data folder.
+
+    def test_2_install_does_not_follow_a_linked_data_folder(self):
+        elsewhere = self.folder_elsewhere({"extensions.txt": b"orvelsewhere\r\n",
+                                           "data_version.txt": b"3\r\n"})
+        before = snapshot(elsewhere)
+        self.link_data_folder_to(elsewhere)
+        self.wine.run([self.orvanel, "-i"])
+        self.assertEqual(snapshot(elsewhere), before)
+        registry = self.wine.export()
+        self.assertNotIn(".orvelsewhere", registry)
+        self.assertNotIn(".orvsite", registry)
+
+    def test_3_install_does_not_use_second_names_of_files_elsewhere(self):
+        outside = self.folder_elsewhere({"catalogue.txt": b"orvlinked\r\n",
+                                         "version.txt": b"3\r\n"})
+        before = snapshot(outside)
+        os.link(os.path.join(outside, "catalogue.txt"),
+                os.path.join(self.data_folder, "extensions.txt"))
+        os.link(os.path.join(outside, "version.txt"),
+                os.path.join(self.data_folder, "data_version.txt"))
+        self.wine.run([self.orvanel, "-i"])
+        self.assertEqual(snapshot(outside), before)
+        self.assertNotIn(".orvlinked", self.wine.export())
+        self.assertFalse(os.path.exists(os.path.join(self.data_folder, "tmp_file")))
+
+    def test_4_uninstall_does_not_read_through_a_linked_data_folder(self):
+        self.wine.run(["reg", "add", "HKCR\\.orvelsewhere", "/ve", "/d", "Orvanel", "/f"])
+        self.link_data_folder_to(self.folder_elsewhere({"extensions.txt": b"orvelsewhere\r\n"}))
+        process = self.wine.start_program([self.orvanel, "-r"])
+        # The catalogue cannot be read, so the extensions in it stay as they are.
+        message, _ = self.wine.message_box("Error", IDOK)
+        self.assertEqual(self.wine.finish(process)[0], 0)
+        self.assertEqual(message, "One or more unassociations failed")
+        self.assertEqual(self.wine.export()[".orvelsewhere"][""], '"Orvanel"')
+
+    # Protected copies.
+
+    @staticmethod
+    def installer_stand_in():
+        with open(os.path.join(HELPERS_DIR, "installer_stand_in.exe"), "rb") as file:
+            return file.read()
+
+    def put_in_data_folder(self, name, data):
+        with open(os.path.join(self.data_folder, name), "wb") as file:
+            file.write(data)
+
+    def test_5_a_taken_file_is_copied_and_hashed_and_its_copy_removed_at_the_end(self):
+        payload = os.urandom(300_000)
+        self.put_in_data_folder("installer.exe", payload)
+        code, copy = self.probe("take", "installer.exe", str(len(payload)))
+        self.assertEqual(code, 0)
+        self.assertEqual(COPY_PATH.match(copy["path"]).group(1), "installer.exe")
+        self.assertEqual((copy["size"], copy["sha256"]),
+                         (str(len(payload)), hashlib.sha256(payload).hexdigest()))
+        # Handed over, the caller's file is gone; nothing was started from the copy, so
+        # nothing is left of it either.
+        self.assertFalse(os.path.exists(os.path.join(self.data_folder, "installer.exe")))
+        self.assertEqual(self.copies_left(), [])
+
+    def test_6_what_is_no_plain_file_of_the_data_folder_is_not_taken(self):
+        payload = b"MZ" + os.urandom(1000)
+        cases = [("installer.exe", len(payload) - 1, "longer than allowed"),
+                 ("absent.exe", 10_000, "missing"),
+                 ("..\\installer.exe", 10_000, "a path"),
+                 ("folder.exe", 10_000, "a folder"),
+                 ("linked.exe", 10_000, "a second name of a file elsewhere"),
+                 ("installer.exe", 10_000, "in a linked data folder")]
+        for name, limit, case in cases:
+            with self.subTest(case):
+                self.setUp()
+                outside = self.folder_elsewhere({"installer.exe": payload})
+                self.put_in_data_folder("installer.exe", payload)
+                os.makedirs(os.path.join(self.data_folder, "folder.exe"))
+                os.link(os.path.join(outside, "installer.exe"),
+                        os.path.join(self.data_folder, "linked.exe"))
+                if case == "in a linked data folder":
+                    shutil.rmtree(self.data_folder)
+                    os.makedirs(self.data_folder)
+                    self.link_data_folder_to(outside)
+                self.assertEqual(self.probe("take", name, str(limit)), (3, {}))
+                self.assertEqual(self.copies_left(), [])
+
+    def test_7_the_copy_is_what_is_started(self):
+        self.put_in_data_folder("installer.exe", self.installer_stand_in())
+        code, copy = self.probe("take", "installer.exe", "10000000", "start")
+        self.assertEqual(code, 0)
+        deadline = time.time() + 20
+        while not os.path.exists(self.installer_log) and time.time() < deadline:
+            time.sleep(0.2)
+        with open(require(self.installer_log, "the installer's record"), encoding="utf-8") as file:
+            self.assertEqual(file.read().splitlines(), [copy["path"]])
+        # A started program may still use its folder: it stays until the next restart.
+        folder = COPY_PATH.match(copy["path"]).group(0).split("\\")[3]
+        self.assertEqual(self.copies_left(), [folder])
+
+    def test_8_nothing_but_a_copy_taken_in_the_same_run_is_started(self):
+        self.put_in_data_folder("installer.exe", self.installer_stand_in())
+        in_data_folder = self.wine.windows_path(os.path.join(self.data_folder, "installer.exe"))
+        self.assertEqual(self.probe("start", in_data_folder)[0], 4)
+        time.sleep(3)  # a started program would have written its record by now
+        self.assertFalse(os.path.exists(self.installer_log))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
