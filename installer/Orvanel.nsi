@@ -11,6 +11,9 @@
 ; With a certificate and key, the programs it packs, the uninstaller and the installer
 ; are signed (Authenticode).
 ;
+; makensis works in this script's folder: the paths below are relative to it, and the
+; ones given as defines should be absolute.
+;
 ; Command line of the installer: /S (silent), /D=<folder> (first install only; an
 ; upgrade stays in the installed folder), /NOREPORTS (no usage reports, as if the
 ; report page's box were cleared). Exit codes: 0 installed, 1 cancelled by the user,
@@ -38,7 +41,7 @@
 !endif
 
 !ifdef SIGN_CERT & SIGN_KEY
-  !define SIGN '"${__FILEDIR__}/sign-file.sh" "${SIGN_CERT}" "${SIGN_KEY}"'
+  !define SIGN '"./sign-file.sh" "${SIGN_CERT}" "${SIGN_KEY}"'
   !tempfile SIGNED_ORVANEL
   !tempfile SIGNED_PRINTER_TOOL
   !system '${SIGN} "${PROGRAMS}/Orvanel.exe" "${SIGNED_ORVANEL}"' = 0
@@ -89,9 +92,10 @@ VIAddVersionKey /LANG=2057 "LegalCopyright" "${PUBLISHER}"
 !include FileFunc.nsh
 !include MUI2.nsh
 !include nsDialogs.nsh
+!include x64.nsh
 
-!define MUI_ICON "${__FILEDIR__}/../src/resources/Orvanel.ico"
-!define MUI_UNICON "${__FILEDIR__}/../src/resources/Orvanel.ico"
+!define MUI_ICON "../src/resources/Orvanel.ico"
+!define MUI_UNICON "../src/resources/Orvanel.ico"
 !define MUI_ABORTWARNING
 
 Var Upgrade        ; "1" when an installed Orvanel was found through its entry
@@ -101,9 +105,9 @@ Var DataFolderWas  ; "1" when the user's data folder existed before this install
 Var Registered     ; "1" once Orvanel.exe -i has been run
 Var FirstNewFolder ; the outermost folder of $INSTDIR that this install creates
 
-!include "${__FILEDIR__}/ProgramFiles.nsh"
-!include "${__FILEDIR__}/ReportsPage.nsh"
-!include "${__FILEDIR__}/UninstallEntry.nsh"
+!include "ProgramFiles.nsh"
+!include "ReportsPage.nsh"
+!include "UninstallEntry.nsh"
 
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipOnUpgrade

@@ -10,8 +10,15 @@ Function WriteUninstallEntry
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
-  ; The info site an administrator set for the machine, else the built-in one.
-  ReadRegStr $0 HKLM "${SETTINGS_KEY}" "info_site"
+  ; The info site an administrator set for the machine (in the registry's 64-bit view,
+  ; where the programs read it), else the built-in one.
+!if "${ARCH}" == "x86"
+  ${If} ${RunningX64}
+    SetRegView 64
+  ${EndIf}
+!endif
+  ReadRegStr $0 HKLM "${SETTINGS_KEY}" "InfoSite"
+  SetRegView default
   ${If} $0 == ""
     StrCpy $0 "${INFO_SITE}"
   ${EndIf}

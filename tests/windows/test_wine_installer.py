@@ -43,12 +43,7 @@ class InstallerUnderWineTest(WineTestCase):
             catalogue = file.read()
         cls.site = LoopbackSite({"/extensions.txt": catalogue, "/data_version.txt": b"4",
                                  "/software_version.txt": cls.version.encode()})
-        # The sites both ways a build may take them: the environment and the machine's
-        # settings.
-        cls.wine.env.update({"ORVANEL_INFO_SITE": cls.site.base,
-                             "ORVANEL_DOWNLOAD_SITE": cls.site.base})
-        for name in ("info_site", "download_site"):
-            cls.reg_ok(["add", "HKLM\\SOFTWARE\\Orvanel", "/v", name, "/d", cls.site.base, "/f"])
+        cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base)
         cls.calls = os.path.join(cls.work, "printer-calls.txt")
         cls.wine.env.update({"DUVESSA_TEST_CALLS": cls.wine.windows_path(cls.calls),
                              "DUVESSA_TEST_IS_INSTALLED": "1", "DUVESSA_TEST_RESULT": "0"})
