@@ -3,10 +3,12 @@ this build's programs and the stand-in printer library: a failing step leaves a
 first-time machine as it was; silent install into a chosen folder or Program Files
 with the Apps & Features entry, the tracking choice and the reports at the site; the
 shell opens a file of the catalogue in Orvanel's prompt; an upgrade in place that waits
-for a running Orvanel and keeps the ignore list and the tracking choice; and uninstall,
-after which only the user's data stays."""
+for a running Orvanel and keeps the ignore list and the tracking choice; uninstall, after
+which only the user's data stays; the pages; and the update round trip through Orvanel's
+own update offer."""
 import os
 import shutil
+import subprocess
 import sys
 import time
 import unittest
@@ -14,12 +16,15 @@ import unittest
 from installer_support import (make_installer, make_signing_certificate, project_version,
                                signature_verified)
 from winetest import (BUILD_DIR, FIXTURES_DIR, HELPERS_DIR, LoopbackSite, WineTestCase,
-                      parse_reg, read_reg_text, require)
+                      make_key_pair, parse_reg, read_reg_text, require)
 
 UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 ENTRY_KEY = UNINSTALL_KEY + "\\Orvanel"
 EXIT_STEP_FAILED = 2  # the installer's exit code when a step failed or a wait ran out
 CMD_DID_NOT_START = 9009 & 0xFF  # cmd's "not found", as the Wine loader hands it on
+IDYES = 6
+SIGN_RELEASE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                            "sign-release.sh")
 INSTALL_CALLS = "loaded\nIsInstalled(0)\nInstallPrinter(0)\n"
 UNINSTALL_CALLS = "loaded\nRemovePrinter(0)\n"
 # Marks the programs of the newer release, so that an upgrade shows which files it left.
@@ -43,7 +48,11 @@ class InstallerUnderWineTest(WineTestCase):
             catalogue = file.read()
         cls.site = LoopbackSite({"/extensions.txt": catalogue, "/data_version.txt": b"4",
                                  "/software_version.txt": cls.version.encode()})
-        cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base)
+        # Updates must be signed with the release key of this test.
+        cls.release_key, public_key = make_key_pair(os.path.join(cls.wine.root, "keys"))
+        with open(public_key, encoding="ascii") as file:
+            cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base,
+                                          update_key=file.read())
         cls.calls = os.path.join(cls.work, "printer-calls.txt")
         cls.wine.env.update({"DUVESSA_TEST_CALLS": cls.wine.windows_path(cls.calls),
                              "DUVESSA_TEST_IS_INSTALLED": "1", "DUVESSA_TEST_RESULT": "0"})
@@ -376,6 +385,57 @@ class InstallerUnderWineTest(WineTestCase):
         self.assertEqual(self.wine.driver("click", caption, "2")[0], 0)
         self.assertNotEqual(self.wine.finish(installer)[0], 0)
         self.assert_first_time_machine(data_folder)
+
+    def test_7_update_round_trip_through_orvanel_update_offer(self):
+        """Release A installed, the site offers release B with its signed manifest: the
+        update offer downloads B, the elevated copy verifies and starts it, and B's pages,
+        driven here, upgrade A in place."""
+        self.assertEqual(self.install(self.release_a, "/NOREPORTS"), 0)
+        ignore_list = b"orvx\r\n"
+        with open(os.path.join(self.data_folder, "ignore.txt"), "wb") as file:
+            file.write(ignore_list)
+        site_folder = os.path.join(self.work, "site-b")
+        signed = subprocess.run([SIGN_RELEASE, self.release_b, "99.1", self.release_key,
+                                 site_folder], capture_output=True, text=True, timeout=120)
+        self.assertEqual(signed.returncode, 0, signed.stderr)
+        for name in os.listdir(site_folder):
+            with open(os.path.join(site_folder, name), "rb") as file:
+                self.site.files["/" + name] = file.read()
+        try:
+            document = os.path.join(self.docs, "update.orvnew")
+            with open(document, "w") as file:
+                file.write("content\n")
+            opened = self.wine.start_program([os.path.join(self.program_files, "Orvanel.exe"),
+                                              self.wine.windows_path(document)])
+            self.wine.dialog("Orvanel")
+            self.assertEqual(self.wine.driver("close", "Orvanel")[0], 0)
+            self.wine.message_box("Update Orvanel", IDYES)
+            self.assertEqual(self.wine.finish(opened, timeout=120)[0], 0)
+
+            # B shows its pages; an upgrade has no folder page.
+            for text in ("&Next >", "Usage reports"):
+                caption, _ = self.installer_window(text)
+                self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
+            caption, _ = self.installer_window("&Finish", seconds=180)
+            self.wine.screenshot("installer-update-finished")
+            self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
+            self.wine.wait_idle()
+        finally:
+            self.site.files["/software_version.txt"] = self.version.encode()
+
+        with open(os.path.join(self.programs_b, "Orvanel.exe"), "rb") as file:
+            release_b = file.read()
+        with open(os.path.join(self.program_files, "Orvanel.exe"), "rb") as file:
+            self.assertEqual(file.read(), release_b)
+        entries = [k for k, v in self.uninstall_entries().items()
+                   if v.get("displayname") == '"Orvanel"']
+        self.assertEqual(entries, [ENTRY_KEY.lower()])
+        self.assertEqual(self.entry()["displayversion"], '"99.1"')
+        self.assertEqual(self.class_key().get("private"), '"1"')
+        with open(os.path.join(self.data_folder, "ignore.txt"), "rb") as file:
+            self.assertEqual(file.read(), ignore_list)
+        self.assertEqual(analytics(self.requests()), [])
+        self.assertEqual(self.uninstall(self.program_files), 0)
 
 
 if __name__ == "__main__":
