@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps windows-deps native sanitize fuzz-targets win32 win64 test fuzz demo bench clean
+.PHONY: all deps windows-deps native sanitize fuzz-targets win32 win64 installer release test fuzz demo bench clean
 
 all: native
 
@@ -31,6 +31,17 @@ win64: windows-deps
 	@scripts/build-windows-curl.sh x86_64-w64-mingw32
 	@cmake --preset win64 >/dev/null
 	@cmake --build --preset win64 -j $(JOBS)
+
+# The installers are part of each Windows build: build/win32/Orvanel-<version>-x86.exe
+# (the shipping one) and build/win64/Orvanel-<version>-amd64.exe.
+installer: win32 win64
+
+# The download site's files from the shipping installer, signed with the release key:
+#   make release RELEASE_KEY=private.pem CATALOGUE=extensions.txt DATA_VERSION=5
+RELEASE_DIR ?= build/release
+release: win32
+	@scripts/make-release.sh build/win32/release.txt "$(RELEASE_KEY)" "$(CATALOGUE)" \
+	  "$(DATA_VERSION)" "$(RELEASE_DIR)"
 
 sanitize: deps
 	@cmake --preset sanitize >/dev/null

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "common/Text.h"
+#include "common/Version.h"
 
 namespace orvanel {
 
-constexpr int kVersionMajor = 0;
-constexpr int kVersionMinor = 2;
+constexpr int kVersionMajor = ORVANEL_VERSION_MAJOR;
+constexpr int kVersionMinor = ORVANEL_VERSION_MINOR;
 
 // "0.2": the program version as reported to the analytics endpoint.
 Text ProgramVersionText();

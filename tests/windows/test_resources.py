@@ -220,11 +220,17 @@ class ResourcesOf:
         self.assertEqual(pe.OPTIONAL_HEADER.Subsystem, 3)  # console
 
     def test_version_block(self):
+        # The project's version (CMake's project VERSION), as the build was configured.
+        with open(os.path.join(BUILD_DIR, "CMakeCache.txt")) as cache:
+            major, minor = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(\d+)\.(\d+)$",
+                                     cache.read(), re.M).groups()
+        quad = f"{major}.{minor}.0.0"
         self.pe.parse_data_directories(
             directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
         fixed = self.pe.VS_FIXEDFILEINFO[0]
-        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), (0x00000001, 0x00000000))
-        self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), (0x00000001, 0x00000000))
+        expected = (int(major) << 16 | int(minor), 0)
+        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), expected)
+        self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), expected)
         values = {}
         for info in self.pe.FileInfo[0]:
             for table in getattr(info, "StringTable", []):
@@ -234,8 +240,8 @@ class ResourcesOf:
         self.assertEqual(values["ProductName"], "Orvanel")
         self.assertEqual(values["InternalName"], "Orvanel.exe")
         self.assertEqual(values["OriginalFilename"], "Orvanel.exe")
-        self.assertEqual(values["FileVersion"], "0.1.0.0")
-        self.assertEqual(values["ProductVersion"], "0.1.0.0")
+        self.assertEqual(values["FileVersion"], quad)
+        self.assertEqual(values["ProductVersion"], quad)
 
     def test_program_is_a_gui_program_of_the_build_target(self):
         self.assertEqual(self.pe.OPTIONAL_HEADER.Subsystem, 2)  # Windows GUI
