@@ -13,6 +13,7 @@ std::optional<Status>& StoredFailure() {
 }  // namespace
 
 bool IsStoreFailure(Status status) {
+  if (!platform::registry::FailuresSpeakForWholeStore()) return false;
   return status == Status::AccessDenied || status == Status::Failed;
 }
 

@@ -2,6 +2,8 @@
 // itself (it cannot be written here, or could not save) makes the whole install or
 // uninstall a failure; one refused for its own name (too long), a missing key or a
 // key still in use are the ordinary outcomes of a large catalogue and a shared tree.
+// Where each key has an access list of its own (Windows), a refusal is that key's
+// alone: one protected key among thousands is normal there, and passed over.
 #pragma once
 
 #include <optional>
@@ -10,7 +12,8 @@
 
 namespace orvanel {
 
-// True for a status that says the store itself failed.
+// True for a status that says the store itself failed; never where refusals are
+// per key.
 bool IsStoreFailure(platform::registry::Status status);
 
 // Passes the status through, remembering it when it is the run's first store failure.

@@ -17,11 +17,13 @@ using registry::Status;
 // save fails the uninstall; a key that is missing or still in use is passed over.
 bool StoreTook(Status status) { return !IsStoreFailure(NoteStoreStatus(status)); }
 
-// Takes the class back from one extension; extensions that lack a key are skipped.
+// Takes the class back from one extension; extensions that lack a key are skipped. Keys
+// open with whatever access they grant: one that may only be read is still looked at,
+// and what it refuses is passed over.
 void UnassociateExtension(const Text& extension) {
   const Text extensionKey = u"." + extension;
   registry::Key key;
-  if (NoteStoreStatus(registry::OpenKey(extensionKey, registry::Access::ReadWrite, key)) !=
+  if (NoteStoreStatus(registry::OpenKey(extensionKey, registry::Access::Granted, key)) !=
       Status::Ok) {
     return;
   }
@@ -34,7 +36,7 @@ void UnassociateExtension(const Text& extension) {
 
   registry::Key progids;
   if (NoteStoreStatus(registry::OpenKey(key, layout::kOpenWithProgidsName,
-                                        registry::Access::ReadWrite, progids)) == Status::Ok) {
+                                        registry::Access::Granted, progids)) == Status::Ok) {
     NoteStoreStatus(registry::DeleteValue(progids, layout::kClassName));
   }
 }

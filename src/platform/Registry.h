@@ -38,6 +38,8 @@ enum class Access {
   Read,       // KEY_READ
   Write,      // KEY_WRITE
   ReadWrite,  // KEY_QUERY_VALUE | KEY_SET_VALUE
+  Granted,    // what the key's access list grants, reading or also writing (RegOpenKeyW);
+              // where a whole store is writable or not, as ReadWrite
 };
 
 // An open key; closed when destroyed. Its handle belongs to the backend.
@@ -72,7 +74,7 @@ Status CreateKey(const Text& path, Key& key);
 // up again when writing a key and then its sub-key.
 Status CreateKey(const Key& parent, const Text& subPath, Key& key);
 
-// Opens an existing key (RegOpenKeyExW); never creates it.
+// Opens an existing key (RegOpenKeyExW, RegOpenKeyW for Access::Granted); never creates it.
 Status OpenKey(const Text& path, Access access, Key& key);
 
 // The same below an open key, whatever access it was opened with.
@@ -110,6 +112,11 @@ struct NamedValue {
 // A key's values with their types and data (RegEnumValueW), in case-insensitive
 // order of their names. The key must be open for reading.
 Status ListValues(const Key& key, std::vector<NamedValue>& values);
+
+// Whether a refused or failed call speaks for the whole store rather than for one key:
+// natively one file holds every key and is writable or not as a whole; on Windows each
+// key has an access list of its own, and one key's refusal says nothing of the others.
+bool FailuresSpeakForWholeStore();
 
 // Groups the registry writes made during its lifetime into one unit, written to
 // disk once (a bulk of registrations must not cost a disk sync each). Groups nest.

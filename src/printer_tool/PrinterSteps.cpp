@@ -1,7 +1,7 @@
 #include "printer_tool/PrinterSteps.h"
 
-#include "common/Text.h"
-#include "platform/Ui.h"
+#include "platform/NarrowMessageBox.h"
+#include "printer_tool/EntryPointCall.h"
 #include "printer_tool/PrinterLibrary.h"
 
 namespace orvanel::printer {
@@ -12,21 +12,22 @@ namespace orvanel::printer {
 int RunInstallStep() {
   const auto library = BindPrinterLibrary();
   if (!library || !library->isInstalled) return kExitBindingFailed;
-  if (library->isInstalled(0) != 0) library->installPrinter(0);
+  if (CallEntryPoint(library->isInstalled, 0) != 0) CallEntryPoint(library->installPrinter, 0);
   return kExitStepRan;
 }
 
 int RunUninstallStep() {
   const auto library = BindPrinterLibrary();
   if (!library || !library->removePrinter) return kExitBindingFailed;
-  library->removePrinter(0);
+  CallEntryPoint(library->removePrinter, 0);
   return kExitStepRan;
 }
 
 int ReportUnknownParameter() {
-  platform::ui::ShowMessageBox(
-      AsciiText("Unknown parameter passed to installer. Check NSIS script correctness."),
-      AsciiText("Duvessa"), platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
+  // The tool's text is narrow throughout, the message box's included.
+  platform::ui::ShowNarrowMessageBox(
+      "Unknown parameter passed to installer. Check NSIS script correctness.", "Duvessa",
+      platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
   return kExitStepRan;
 }
 

@@ -3,7 +3,8 @@
 // "Name(argument)" for each call. IsInstalled answers DUVESSA_TEST_IS_INSTALLED
 // (0 when unset); InstallPrinter and RemovePrinter answer DUVESSA_TEST_RESULT.
 // Built four times: complete, and each time without one entry point
-// (OMIT_INSTALL_PRINTER, OMIT_REMOVE_PRINTER, OMIT_IS_INSTALLED).
+// (OMIT_INSTALL_PRINTER, OMIT_REMOVE_PRINTER, OMIT_IS_INSTALLED); for Windows also
+// complete with entry points that remove their own argument (STDCALL_ENTRY_POINTS).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,24 +35,30 @@ __attribute__((constructor)) void RecordLoad() { Record("loaded"); }
 
 }  // namespace
 
+#if defined(STDCALL_ENTRY_POINTS) && defined(__i386__)
+#define ENTRY_POINT __attribute__((visibility("default"), stdcall))
+#else
+#define ENTRY_POINT __attribute__((visibility("default")))
+#endif
+
 extern "C" {
 
 #ifndef OMIT_INSTALL_PRINTER
-__attribute__((visibility("default"))) int32_t InstallPrinter(int32_t argument) {
+ENTRY_POINT int32_t InstallPrinter(int32_t argument) {
   RecordCall("InstallPrinter", argument);
   return AnswerFrom("DUVESSA_TEST_RESULT");
 }
 #endif
 
 #ifndef OMIT_REMOVE_PRINTER
-__attribute__((visibility("default"))) int32_t RemovePrinter(int32_t argument) {
+ENTRY_POINT int32_t RemovePrinter(int32_t argument) {
   RecordCall("RemovePrinter", argument);
   return AnswerFrom("DUVESSA_TEST_RESULT");
 }
 #endif
 
 #ifndef OMIT_IS_INSTALLED
-__attribute__((visibility("default"))) int32_t IsInstalled(int32_t argument) {
+ENTRY_POINT int32_t IsInstalled(int32_t argument) {
   RecordCall("IsInstalled", argument);
   return AnswerFrom("DUVESSA_TEST_IS_INSTALLED");
 }

@@ -2,16 +2,45 @@
 the tool in a folder of its own with one of the stand-in DuvessaInstall.dll builds
 beside it (or none), each recording what it was asked."""
 import os
+import re
 import shutil
+import subprocess
 import sys
 import unittest
 
-from winetest import BUILD_DIR, HELPERS_DIR, WineTestCase, require
+import pefile
+
+from winetest import BUILD_DIR, HELPERS_DIR, WINE_ARCH, WineTestCase, require
 
 INSTALL_CALLS = "loaded\nIsInstalled(0)\nInstallPrinter(0)\n"
 CHECK_ONLY_CALLS = "loaded\nIsInstalled(0)\n"
 UNINSTALL_CALLS = "loaded\nRemovePrinter(0)\n"
 UNKNOWN_PARAMETER = "Unknown parameter passed to installer. Check NSIS script correctness."
+# The complete stand-ins, and whether their entry points remove their own argument.
+CONVENTIONS = {"printer_library_complete": False, "printer_library_stdcall": True}
+OBJDUMP = {"i686": "i686-w64-mingw32-objdump", "x86_64": "x86_64-w64-mingw32-objdump"}
+
+
+def exported_names(library):
+    pe = pefile.PE(library)
+    return {symbol.name.decode() for symbol in pe.DIRECTORY_ENTRY_EXPORT.symbols if symbol.name}
+
+
+def disassembly(library):
+    """{function: its disassembled text} from the library's symbol table."""
+    result = subprocess.run([require(shutil.which(OBJDUMP[WINE_ARCH]), OBJDUMP[WINE_ARCH]),
+                             "-d", "--no-show-raw-insn", library],
+                            capture_output=True, text=True, check=True)
+    functions = {}
+    name = None
+    for line in result.stdout.splitlines():
+        match = re.match(r"^[0-9a-f]+ <_?([A-Za-z]+)(@\d+)?>:$", line)
+        if match:
+            name = match.group(1)
+            functions.setdefault(name, "")
+        elif name:
+            functions[name] += line + "\n"
+    return functions
 
 
 class PrinterToolUnderWineTest(WineTestCase):
@@ -56,13 +85,28 @@ class PrinterToolUnderWineTest(WineTestCase):
         return result.returncode, calls
 
     def test_command_line_chooses_the_step(self):
-        self.place_library("printer_library_complete")
+        # The same calls, answers and exit codes whether the library's entry points leave
+        # their argument to the caller (__cdecl) or remove it themselves (__stdcall).
         cases = [([], "1", INSTALL_CALLS), (["install"], "1", INSTALL_CALLS),
-                 (["install"], "0", CHECK_ONLY_CALLS), (["uninstall"], "1", UNINSTALL_CALLS),
+                 (["install"], "0", CHECK_ONLY_CALLS), (["install"], "-1", INSTALL_CALLS),
+                 (["install"], "0x80000000", INSTALL_CALLS), (["uninstall"], "1", UNINSTALL_CALLS),
                  (["uninstall", "extra"], "1", INSTALL_CALLS), (["a", "b", "c"], "0", CHECK_ONLY_CALLS)]
-        for arguments, is_installed, calls in cases:
-            with self.subTest(arguments=arguments, is_installed=is_installed):
-                self.assertEqual(self.run_tool(arguments, is_installed), (0, calls))
+        for variant in CONVENTIONS:
+            self.place_library(variant)
+            for arguments, is_installed, calls in cases:
+                with self.subTest(library=variant, arguments=arguments, is_installed=is_installed):
+                    self.assertEqual(self.run_tool(arguments, is_installed), (0, calls))
+
+    def test_stand_ins_have_the_convention_they_claim(self):
+        # Both export the bare names; on i686 only the __stdcall one returns with "ret $0x4".
+        for variant, removes_argument in CONVENTIONS.items():
+            with self.subTest(library=variant):
+                library = require(os.path.join(HELPERS_DIR, variant, "DuvessaInstall.dll"), variant)
+                code = disassembly(library)
+                for name in ("InstallPrinter", "RemovePrinter", "IsInstalled"):
+                    self.assertIn(name, exported_names(library))
+                    if WINE_ARCH == "i686":
+                        self.assertEqual("ret    $0x4" in code[name], removes_argument, code[name])
 
     def test_binding_failures_end_with_code_1(self):
         cases = [(None, ["install"], ""), (None, ["uninstall"], ""),

@@ -16,10 +16,16 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 WINE64 = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver64"
+# The 32-bit loader (Debian package wine32:i386); its i386 code runs under qemu-i386.
+WINE32 = "/usr/lib/wine/wine"
+QEMU_I386 = "/usr/bin/qemu-i386"
+BINFMT_QEMU_I386 = "/proc/sys/fs/binfmt_misc/qemu-i386"
 
 # Set by the CTest command line (see CMakeLists.txt): the build under test, the
 # native build to compare with, the helpers and the fixtures.
 BUILD_DIR = os.environ.get("ORVANEL_WIN_BUILD_DIR", "")
+# The build's processor: "x86_64" runs under wine64, "i686" under the 32-bit Wine.
+WINE_ARCH = os.environ.get("ORVANEL_WINE_ARCH", "x86_64")
 NATIVE_DIR = os.environ.get("ORVANEL_NATIVE_BUILD_DIR", "")
 HELPERS_DIR = os.environ.get("ORVANEL_WIN_HELPERS_DIR", "")
 FIXTURES_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
@@ -50,11 +56,36 @@ def require(path, what):
     return path
 
 
+def require_32_bit_route():
+    """The 32-bit Wine and the emulator that runs its i386 code here, each named when
+    missing (scripts/install-windows-deps.sh sets them up); the loader."""
+    require(WINE32, "Wine's 32-bit loader (Debian package wine32:i386)")
+    require(QEMU_I386, "qemu's i386 user-mode emulator (Debian package qemu-user "
+            "from bookworm-backports)")
+    version = subprocess.run([QEMU_I386, "--version"], capture_output=True, text=True).stdout
+    match = re.search(r"version (\d+)\.", version)
+    if not match or int(match.group(1)) < 10:
+        raise AssertionError(f"qemu-i386 10 or later is needed (bookworm-backports), found: "
+                             f"{version.strip()!r}")
+    require(BINFMT_QEMU_I386, "the binfmt_misc registration of qemu-i386 for i386 programs "
+            "(made by scripts/install-windows-deps.sh; it does not survive a restart)")
+    with open(BINFMT_QEMU_I386) as file:
+        registration = file.read().split("\n")
+    if registration[0] != "enabled" or f"interpreter {QEMU_I386}" not in registration or \
+            not any(line.startswith("flags:") and "F" in line for line in registration):
+        raise AssertionError(f"binfmt_misc's qemu-i386 is not enabled with {QEMU_I386} and "
+                             f"flag F: {registration}")
+    return WINE32
+
+
 class Wine:
     """A Wine prefix under the build folder, with its own Xvfb display."""
 
     def __init__(self, name):
-        require(WINE64, "Wine's 64-bit loader (Debian package wine64)")
+        if WINE_ARCH == "i686":
+            self.loader = require_32_bit_route()
+        else:
+            self.loader = require(WINE64, "Wine's 64-bit loader (Debian package wine64)")
         require(shutil.which("Xvfb"), "Xvfb (Debian package xvfb)")
         self.root = os.path.join(require(BUILD_DIR, "the Windows build"), "wine", name)
         shutil.rmtree(self.root, ignore_errors=True)
@@ -66,12 +97,17 @@ class Wine:
         self.env.update({"WINEPREFIX": self.prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES":
                          "mscoree,mshtml=", "LANG": "C.UTF-8"})
         self.env.pop("ORVANEL_REGISTRY", None)
+        # Every program of the 32-bit build is emulated: slower to start.
+        self.slowdown = 1
+        if WINE_ARCH == "i686":
+            self.env["WINEARCH"] = "win32"
+            self.slowdown = 3
 
     def start(self):
         try:
             self._start_display()
             self.env["DISPLAY"] = self.display
-            result = self.run(["wineboot", "-i"], timeout=180)
+            result = self.run(["wineboot", "-i"], timeout=180)  # scaled by the slowdown
             if result.returncode != 0:
                 raise AssertionError(f"Wine could not set up its prefix: {result.stderr}")
             self.wait_idle()
@@ -114,7 +150,7 @@ class Wine:
                        stderr=subprocess.DEVNULL, timeout=120)
 
     def command(self, program, arguments):
-        return [WINE64, program] + list(arguments)
+        return [self.loader, program] + list(arguments)
 
     # Output goes to files, not pipes: the wineserver and the desktop process that a
     # program may start inherit its handles and outlive it, so a pipe would never end.
@@ -123,6 +159,7 @@ class Wine:
         end, in the Unix folder `cwd` when given; its exit code and output as a
         CompletedProcess."""
         process = self.start_program(argv, env, cwd)
+        timeout *= self.slowdown
         try:
             process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -193,6 +230,7 @@ class Wine:
     def finish(self, process, timeout=60):
         """Waits for a started program; its exit code (as Wine hands it on, in 8 bits)
         and its standard error."""
+        timeout *= self.slowdown
         try:
             process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:

@@ -41,6 +41,8 @@ REGSAM AccessMask(Access access) {
       return KEY_WRITE;
     case Access::ReadWrite:
       break;
+    case Access::Granted:
+      return MAXIMUM_ALLOWED;
   }
   // A key opened to be read and written may also get a sub-key created below it
   // (CreateKey with a parent), which the system allows only with KEY_CREATE_SUB_KEY.
@@ -84,6 +86,16 @@ bool HasSubkeys(const Text& path) {
   return error == ERROR_SUCCESS && subkeys > 0;
 }
 
+// RegOpenKeyW opens with as much access as the key's access list grants (a key that
+// refuses writing still opens, for reading); the others ask for exactly their mask.
+// Given no sub-key, RegOpenKeyW hands back the parent's own handle, which the key must
+// not close: a fresh handle with the same access is asked for instead.
+LONG OpenBelow(HKEY parent, const Text& subPath, Access access, HKEY& handle) {
+  if (access == Access::Granted && !subPath.empty())
+    return RegOpenKeyW(parent, Wide(subPath), &handle);
+  return RegOpenKeyExW(parent, Wide(subPath), 0, AccessMask(access), &handle);
+}
+
 }  // namespace
 
 Key::~Key() {
@@ -111,15 +123,13 @@ Status CreateKey(const Key& parent, const Text& subPath, Key& key) {
 Status OpenKey(const Text& path, Access access, Key& key) {
   key.Reset();
   HKEY handle = nullptr;
-  return Adopt(RegOpenKeyExW(HKEY_CLASSES_ROOT, Wide(path), 0, AccessMask(access), &handle), handle,
-               key);
+  return Adopt(OpenBelow(HKEY_CLASSES_ROOT, path, access, handle), handle, key);
 }
 
 Status OpenKey(const Key& parent, const Text& subPath, Access access, Key& key) {
   key.Reset();
   HKEY handle = nullptr;
-  return Adopt(RegOpenKeyExW(Handle(parent), Wide(subPath), 0, AccessMask(access), &handle), handle,
-               key);
+  return Adopt(OpenBelow(Handle(parent), subPath, access, handle), handle, key);
 }
 
 Status QueryValue(const Key& key, const Text& name, void* buffer, uint32_t& size, Type* type) {
@@ -212,6 +222,9 @@ Status ListValues(const Key& key, std::vector<NamedValue>& values) {
   });
   return Status::Ok;
 }
+
+// Each key has its own access list: one key that refuses says nothing of the others.
+bool FailuresSpeakForWholeStore() { return false; }
 
 // Every registry call is its own unit on Windows, saved by the system: nothing to
 // group, nothing left to save at the end.
