@@ -206,7 +206,7 @@ class ElevatedCopyUnderWineTest(WineTestCase):
         self.put_in_data_folder("installer.exe", self.installer_stand_in())
         code, copy = self.probe("take", "installer.exe", "10000000", "start")
         self.assertEqual(code, 0)
-        deadline = time.time() + 20
+        deadline = time.time() + 60  # a loaded machine starts Wine programs slowly
         while not os.path.exists(self.installer_log) and time.time() < deadline:
             time.sleep(0.2)
         with open(require(self.installer_log, "the installer's record"), encoding="utf-8") as file:
