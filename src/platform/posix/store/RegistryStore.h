@@ -11,7 +11,7 @@
 
 #include "common/Text.h"
 #include "platform/Registry.h"
-#include "platform/posix/RegistryKeyCache.h"
+#include "platform/posix/store/RegistryKeyCache.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -1,7 +1,7 @@
 // The listing operations of the registry seam over the native store.
 #include "platform/Registry.h"
 
-#include "platform/posix/RegistrySession.h"
+#include "platform/posix/store/RegistrySession.h"
 
 namespace orvanel::platform::registry {
 

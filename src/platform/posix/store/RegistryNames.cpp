@@ -1,4 +1,4 @@
-#include "platform/posix/RegistryNames.h"
+#include "platform/posix/store/RegistryNames.h"
 
 #include <locale.h>
 #include <wctype.h>

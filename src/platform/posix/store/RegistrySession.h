@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "platform/Registry.h"
-#include "platform/posix/RegistryStore.h"
+#include "platform/posix/store/RegistryStore.h"
 
 namespace orvanel::platform::posix {
 

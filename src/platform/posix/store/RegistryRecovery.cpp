@@ -1,4 +1,4 @@
-#include "platform/posix/RegistryRecovery.h"
+#include "platform/posix/store/RegistryRecovery.h"
 
 #include <fcntl.h>
 #include <unistd.h>

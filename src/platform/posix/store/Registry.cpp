@@ -9,8 +9,8 @@
 #include "common/Utf16Le.h"
 #include "platform/CodePage.h"
 #include "platform/Diagnostics.h"
-#include "platform/posix/RegistryNames.h"
-#include "platform/posix/RegistrySession.h"
+#include "platform/posix/store/RegistryNames.h"
+#include "platform/posix/store/RegistrySession.h"
 
 // REG_SZ data is kept as UTF-16LE, which is how char16_t text lies in memory here.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the registry expects a little-endian host");

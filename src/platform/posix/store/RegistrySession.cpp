@@ -1,4 +1,4 @@
-#include "platform/posix/RegistrySession.h"
+#include "platform/posix/store/RegistrySession.h"
 
 #include "platform/Settings.h"
 
