@@ -45,7 +45,11 @@ Status RegistryStore::FindChildOnce(KeyId parent, const Text& name, KeyId& child
   if (const Status status = SchemaReadyForReading(); status != Status::Ok) return status;
   const std::string fold = FoldName(name);
   KeyId found = KeyLookupCache::kAbsent;
-  if (!inTransaction_ || !lookups_.Find(parent, fold, found)) {
+  if (inTransaction_ && lookups_.Find(parent, fold, found)) {
+    // remembered
+  } else if (inTransaction_ && parent == kRootKey && CertainlyNoRootChild(fold)) {
+    lookups_.Remember(parent, fold, found);
+  } else {
     Use use(*this, kFindChild);
     if (!use) return Fail(sqlite3_errcode(db_));
     use.Int(1, parent).Bytes(2, fold);
@@ -81,7 +85,28 @@ Status RegistryStore::AddChild(KeyId parent, const Text& name, KeyId& child) {
   lastKeyId_ = child = id;
   keyIdsChanged_ = true;
   lookups_.RememberAdded(parent, fold, child);
+  if (parent == kRootKey && rootNames_.state() == AbsentNameFilter::State::Filled)
+    rootNames_.Add(fold);
   return Status::Ok;
+}
+
+bool RegistryStore::CertainlyNoRootChild(const std::string& fold) {
+  if (rootNames_.state() == AbsentNameFilter::State::Unknown && grouped_) {
+    // Read once per write group; a root with many sub-keys is left to the lookups.
+    rootNames_.StartFilling();
+    Use use(*this, kListChildFolds);
+    if (!use) {
+      rootNames_.GiveUp();
+      return false;
+    }
+    use.Int(1, kRootKey);
+    size_t read = 0;
+    int rc;
+    while ((rc = use.Step()) == SQLITE_ROW && ++read <= AbsentNameFilter::kMaxReadNames)
+      rootNames_.Add(ColumnBytes(use.get(), 0));
+    if (rc != SQLITE_DONE) rootNames_.GiveUp();
+  }
+  return rootNames_.CertainlyAbsent(fold);
 }
 
 Status RegistryStore::FindOrAddPath(KeyId from, const std::vector<Text>& components, KeyId& key) {

@@ -11,6 +11,7 @@
 
 #include "common/Text.h"
 #include "platform/Registry.h"
+#include "platform/posix/store/AbsentNameFilter.h"
 #include "platform/posix/store/RegistryKeyCache.h"
 
 struct sqlite3;
@@ -86,6 +87,7 @@ class RegistryStore : public std::enable_shared_from_this<RegistryStore> {
     kListValues,
     kLastKeyId,
     kSaveLastKeyId,
+    kListChildFolds,
     kQueryCount,
   };
   class Use;
@@ -99,6 +101,9 @@ class RegistryStore : public std::enable_shared_from_this<RegistryStore> {
   Status ReadValueOnce(KeyId key, const Text& name, std::uint32_t& type, std::string& data);
   Status ListChildrenOnce(KeyId key, std::vector<Text>& names);
   Status ListValuesOnce(KeyId key, std::vector<StoredValue>& values);
+  // Whether the root certainly has no sub-key of this folded name, by the filter of
+  // its names, filled at the first lookup of a write group.
+  bool CertainlyNoRootChild(const std::string& fold);
 
   Status CreateFile();
   Status Connect(const std::string& file, bool writable);
@@ -126,6 +131,8 @@ class RegistryStore : public std::enable_shared_from_this<RegistryStore> {
   bool interrupted_ = false;  // a killed writer's journal is in the way of reading
   std::string lastReport_;
   KeyLookupCache lookups_;  // only while this connection holds the write lock
+  // Only in a write group's transaction; kept when keys are removed.
+  AbsentNameFilter rootNames_;
   // The highest key id given so far, read at the first key added in a write transaction.
   static constexpr KeyId kUnknownKeyId = -1;
   KeyId lastKeyId_ = kUnknownKeyId;

@@ -69,6 +69,7 @@ void RegistryStore::Close() {
   inTransaction_ = false;
   grouped_ = false;
   lookups_.Clear();
+  rootNames_.Forget();
 }
 
 void RegistryStore::Report(const std::string& reason) {

@@ -29,6 +29,7 @@ constexpr const char* kQueries[] = {
     "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY fold",
     "SELECT last FROM key_ids",
     "UPDATE key_ids SET last = ?1",
+    "SELECT fold FROM keys WHERE parent = ?1",
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ Status RegistryStore::BeginWrite(bool grouped, bool& startedGroup) {
   if (const int rc = Exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) return Fail(rc);
   inTransaction_ = true;
   lookups_.Clear();
+  rootNames_.Forget();
   lastKeyId_ = kUnknownKeyId;  // another process may have added keys since
   keyIdsChanged_ = false;
   grouped_ = grouped;
