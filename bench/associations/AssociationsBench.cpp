@@ -114,18 +114,22 @@ struct Round {
   Outcome install, uninstall, floor;
 };
 
-Round MeasureRound(long lines) {
+// The floor runs before the install in every other round, so that neither always
+// meets the disk or the caches as the other left them.
+Round MeasureRound(long lines, bool floorFirst) {
   const std::string orvanel = std::string(ORVANEL_PROGRAM_DIR) + "/orvanel";
   Round round;
   const std::string folder = PrepareFolder(lines);
+  const std::vector<std::string> floor = {ORVANEL_FLOOR_PROGRAM, folder + "/floor.db",
+                                          std::to_string(2 * lines)};
+  if (floorFirst) round.floor = RunProcess(floor, folder);
   round.install = RunProcess({orvanel, "-i"}, folder);
   Check(round.install.exitCode == 0, "install failed");
   Check(LastDefault(folder, lines) == u"Orvanel", "install did not register the catalogue");
   round.uninstall = RunProcess({orvanel, "-r"}, folder);
   Check(round.uninstall.exitCode == 0, "uninstall failed");
   Check(LastDefault(folder, lines).empty(), "uninstall did not unregister the catalogue");
-  round.floor =
-      RunProcess({ORVANEL_FLOOR_PROGRAM, folder + "/floor.db", std::to_string(2 * lines)}, folder);
+  if (!floorFirst) round.floor = RunProcess(floor, folder);
   Check(round.floor.exitCode == 0, "floor failed");
   RemoveFolder(folder);
   return round;
@@ -153,20 +157,23 @@ int main(int argc, char** argv) {
   Round best;
   best.install.seconds = best.uninstall.seconds = best.floor.seconds = 1e9;
   for (int i = 0; i < kRounds; ++i) {
-    const Round round = MeasureRound(lines);
+    const Round round = MeasureRound(lines, i % 2 == 1);
     best.install.seconds = std::min(best.install.seconds, round.install.seconds);
     best.install.peakKilobytes = round.install.peakKilobytes;
     best.uninstall.seconds = std::min(best.uninstall.seconds, round.uninstall.seconds);
     best.floor.seconds = std::min(best.floor.seconds, round.floor.seconds);
   }
-  const Round small = MeasureRound(1000);
+  const Round small = MeasureRound(1000, false);
 
-  std::printf("associations: catalogue of %ld lines (%ld keys and values)\n", lines, 2 * lines);
+  std::printf("associations: catalogue of %ld lines (%ld keys and values), best of %d rounds\n",
+              lines, 2 * lines, kRounds);
   std::printf("  floor (one SQLite transaction)  %7.3f s\n", best.floor.seconds);
-  std::printf("  install  (orvanel -i)           %7.3f s   %.2fx floor (goal <= 1.5x)\n",
-              best.install.seconds, best.install.seconds / best.floor.seconds);
-  std::printf("  uninstall (orvanel -r)          %7.3f s   %.2fx floor (goal <= 1.2x)\n",
-              best.uninstall.seconds, best.uninstall.seconds / best.floor.seconds);
+  std::printf("  install  (orvanel -i)           %7.3f s\n", best.install.seconds);
+  std::printf("  uninstall (orvanel -r)          %7.3f s\n", best.uninstall.seconds);
+  std::printf("  install / floor = %.2fx (goal <= 1.15x)\n",
+              best.install.seconds / best.floor.seconds);
+  std::printf("  uninstall / floor = %.2fx (goal <= 1.2x)\n",
+              best.uninstall.seconds / best.floor.seconds);
   std::printf("  install peak resident size: %ld KiB for 1000 lines, %ld KiB for %ld lines\n",
               small.install.peakKilobytes, best.install.peakKilobytes, lines);
   // Flat in the catalogue's size: the catalogue is streamed and the store's page

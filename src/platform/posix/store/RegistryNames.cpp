@@ -48,13 +48,17 @@ char* PutUnit(char* out, char16_t unit) {
   return out;
 }
 
-// The units as stored, each mapped first (to fold it, or not).
+size_t UnitSize(char16_t unit) { return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3; }
+
+// The units as stored, each mapped first (to fold it, or not). Sized exactly, so
+// that a short name needs no allocation: a bulk of writes stores many of them.
 template <typename Map>
 std::string Stored(const Text& name, Map map) {
-  std::string bytes(name.size() * 3, '\0');
+  size_t size = 0;
+  for (const char16_t unit : name) size += UnitSize(map(unit));
+  std::string bytes(size, '\0');
   char* end = bytes.data();
   for (const char16_t unit : name) end = PutUnit(end, map(unit));
-  bytes.resize(static_cast<size_t>(end - bytes.data()));
   return bytes;
 }
 
