@@ -106,7 +106,7 @@ bool SplitKeyPath(const Text& path, std::vector<Text>& components) {
     const size_t end = path.find(u'\\', start);
     const size_t length = (end == Text::npos ? path.size() : end) - start;
     if (length == 0 || length > kMaxKeyNameLength) return false;
-    components.push_back(path.substr(start, length));
+    components.emplace_back(path, start, length);
     if (end == Text::npos) return true;
     start = end + 1;
   }

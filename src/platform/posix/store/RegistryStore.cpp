@@ -42,8 +42,11 @@ Status RegistryStore::ListValues(KeyId key, std::vector<StoredValue>& values) {
 }
 
 Status RegistryStore::FindChildOnce(KeyId parent, const Text& name, KeyId& child) {
+  return FindFoldedChild(parent, FoldName(name), child);
+}
+
+Status RegistryStore::FindFoldedChild(KeyId parent, const std::string& fold, KeyId& child) {
   if (const Status status = SchemaReadyForReading(); status != Status::Ok) return status;
-  const std::string fold = FoldName(name);
   KeyId found = KeyLookupCache::kAbsent;
   if (inTransaction_ && lookups_.Find(parent, fold, found)) {
     // remembered
@@ -64,6 +67,11 @@ Status RegistryStore::FindChildOnce(KeyId parent, const Text& name, KeyId& child
 }
 
 Status RegistryStore::AddChild(KeyId parent, const Text& name, KeyId& child) {
+  return AddFoldedChild(parent, name, FoldName(name), child);
+}
+
+Status RegistryStore::AddFoldedChild(KeyId parent, const Text& name, const std::string& fold,
+                                     KeyId& child) {
   if (lastKeyId_ == kUnknownKeyId) {
     Use use(*this, kLastKeyId);
     if (!use) return Fail(sqlite3_errcode(db_));
@@ -77,7 +85,6 @@ Status RegistryStore::AddChild(KeyId parent, const Text& name, KeyId& child) {
   }
   const KeyId id = lastKeyId_ + 1;
   const std::string bytes = StoredName(name);
-  const std::string fold = FoldName(name);
   Use use(*this, kAddChild);
   if (!use) return Fail(sqlite3_errcode(db_));
   use.Int(1, id).Int(2, parent).Bytes(3, bytes).Bytes(4, fold);
@@ -111,9 +118,11 @@ bool RegistryStore::CertainlyNoRootChild(const std::string& fold) {
 
 Status RegistryStore::FindOrAddPath(KeyId from, const std::vector<Text>& components, KeyId& key) {
   key = from;
+  // Inside a write nothing is retried, and each name is folded once.
   for (const Text& name : components) {
-    Status status = FindChild(key, name, key);
-    if (status == Status::NotFound) status = AddChild(key, name, key);
+    const std::string fold = FoldName(name);
+    Status status = FindFoldedChild(key, fold, key);
+    if (status == Status::NotFound) status = AddFoldedChild(key, name, fold, key);
     if (status != Status::Ok) return status;
   }
   return Status::Ok;

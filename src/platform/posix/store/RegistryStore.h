@@ -97,6 +97,8 @@ class RegistryStore : public std::enable_shared_from_this<RegistryStore> {
   template <typename Read>
   Status Retrying(Read read);
   Status FindChildOnce(KeyId parent, const Text& name, KeyId& child);
+  Status FindFoldedChild(KeyId parent, const std::string& fold, KeyId& child);
+  Status AddFoldedChild(KeyId parent, const Text& name, const std::string& fold, KeyId& child);
   Status KeyExistsOnce(KeyId key);
   Status ReadValueOnce(KeyId key, const Text& name, std::uint32_t& type, std::string& data);
   Status ListChildrenOnce(KeyId key, std::vector<Text>& names);
@@ -127,7 +129,7 @@ class RegistryStore : public std::enable_shared_from_this<RegistryStore> {
   bool schemaCurrent_ = false;  // not a store laid out by an earlier version, still to upgrade
   bool inTransaction_ = false;
   bool grouped_ = false;
-  bool groupLost_ = false;  // a grouped write failed and took the group's writes with it
+  bool groupLost_ = false;    // a grouped write failed and took the group's writes with it
   bool interrupted_ = false;  // a killed writer's journal is in the way of reading
   std::string lastReport_;
   KeyLookupCache lookups_;  // only while this connection holds the write lock
