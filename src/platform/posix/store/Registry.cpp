@@ -13,7 +13,8 @@
 #include "platform/posix/store/RegistrySession.h"
 
 // REG_SZ data is kept as UTF-16LE, which is how char16_t text lies in memory here.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the registry expects a little-endian host");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the registry expects a little-endian host");
 
 namespace orvanel::platform::registry {
 namespace {
@@ -58,12 +59,19 @@ bool IsText(uint32_t type) {
          type == static_cast<uint32_t>(Type::MultiSz);
 }
 
+// The components of the path a call works on, kept for the thread, so that a bulk of
+// calls splits its paths without allocating. A call splits one path at most.
+std::vector<Text>& PathComponents() {
+  thread_local std::vector<Text> components;
+  return components;
+}
+
 // Where a key below an open parent is looked for: the parent's store and id, and the
 // sub-path's components.
 struct Below {
   std::shared_ptr<RegistryStore> store;
   KeyId parentId = posix::kRootKey;
-  std::vector<Text> components;
+  std::vector<Text>& components = PathComponents();
 };
 
 // Takes the parent's place before closing `key`, which may be `parent` itself.
@@ -89,7 +97,7 @@ void Key::Reset(std::intptr_t handle) {
 
 Status CreateKey(const Text& path, Key& key) {
   key.Reset();
-  std::vector<Text> components;
+  std::vector<Text>& components = PathComponents();
   if (!posix::SplitKeyPath(path, components)) return Status::InvalidName;
   auto lock = posix::LockRegistrySession();
   const auto store = posix::CurrentStore();
@@ -123,7 +131,7 @@ Status CreateKey(const Key& parent, const Text& subPath, Key& key) {
 
 Status OpenKey(const Text& path, Access access, Key& key) {
   key.Reset();
-  std::vector<Text> components;
+  std::vector<Text>& components = PathComponents();
   if (!posix::SplitKeyPath(path, components)) return Status::InvalidName;
   auto lock = posix::LockRegistrySession();
   const auto store = posix::CurrentStore();
@@ -197,7 +205,8 @@ Status SetValue(const Key& key, const Text& name, Type type, const void* data, u
   RegistryStore& store = *opened->store;
   if (store.readOnly()) return Status::AccessDenied;
   if (const Status status = posix::BeginWrite(store); status != Status::Ok) return status;
-  return store.EndWrite(store.WriteValue(opened->id, name, static_cast<uint32_t>(type), data, size));
+  return store.EndWrite(
+      store.WriteValue(opened->id, name, static_cast<uint32_t>(type), data, size));
 }
 
 Status SetTextValue(const Key& key, const Text& name, const Text& text) {
@@ -206,7 +215,7 @@ Status SetTextValue(const Key& key, const Text& name, const Text& text) {
 }
 
 Status DeleteKey(const Text& path) {
-  std::vector<Text> components;
+  std::vector<Text>& components = PathComponents();
   if (!posix::SplitKeyPath(path, components) || components.empty()) return Status::InvalidName;
   auto lock = posix::LockRegistrySession();
   const auto store = posix::CurrentStore();

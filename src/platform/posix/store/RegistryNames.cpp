@@ -99,17 +99,28 @@ Text NameFromStored(const void* data, size_t size) {
 }
 
 bool SplitKeyPath(const Text& path, std::vector<Text>& components) {
-  components.clear();
-  if (path.empty()) return true;
-  size_t start = 0;
-  while (true) {
+  // The vector's texts are assigned rather than made anew, so that a vector kept
+  // for many calls needs no allocation once it has held names as long.
+  size_t count = 0;
+  const auto put = [&](size_t start, size_t length) {
+    if (count < components.size()) {
+      components[count].assign(path, start, length);
+    } else {
+      components.emplace_back(path, start, length);
+    }
+    ++count;
+  };
+  bool valid = true;
+  for (size_t start = 0; valid && !path.empty();) {
     const size_t end = path.find(u'\\', start);
     const size_t length = (end == Text::npos ? path.size() : end) - start;
-    if (length == 0 || length > kMaxKeyNameLength) return false;
-    components.emplace_back(path, start, length);
-    if (end == Text::npos) return true;
+    valid = length != 0 && length <= kMaxKeyNameLength;
+    if (valid) put(start, length);
+    if (end == Text::npos) break;
     start = end + 1;
   }
+  components.resize(count);
+  return valid;
 }
 
 }  // namespace orvanel::platform::posix
