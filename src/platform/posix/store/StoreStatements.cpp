@@ -1,6 +1,8 @@
 // The SQL of every statement the store runs, each prepared once per connection.
 #include "platform/posix/store/StoreStatement.h"
 
+#include <iterator>
+
 #include "platform/posix/store/RegistryNames.h"
 
 namespace orvanel::platform::posix {
@@ -48,6 +50,7 @@ Text ColumnName(sqlite3_stmt* statement, int column) {
 }
 
 sqlite3_stmt* RegistryStore::Prepared(Query query) {
+  static_assert(std::size(kQueries) == kQueryCount, "one statement for each query");
   if (!statements_[query]) {
     sqlite3_prepare_v3(db_, kQueries[query], -1, SQLITE_PREPARE_PERSISTENT, &statements_[query],
                        nullptr);
