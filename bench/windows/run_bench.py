@@ -35,7 +35,7 @@ from winetest import WINESERVER, LoopbackSite, Wine, require  # noqa: E402
 
 EXTENSIONS = 30_000
 GOAL = 1.15
-ROUNDS = 3
+ROUNDS = 5
 
 
 def catalogue(path):
