@@ -1,4 +1,4 @@
-# Delay-loaded system libraries for the Windows builds. A program that imports user32,
+# Delay-loaded system libraries for the 64-bit Windows build. A program that imports user32,
 # shell32 or crypt32 (which imports user32) attaches to the desktop as it starts; under
 # Wine its end then waits for the desktop's window process to give up (over a second),
 # and on any system the libraries are loaded for nothing in a run that shows no window.
@@ -9,7 +9,16 @@
 # target <target> whose symbols are the named functions of <dll>.dll, delay-loaded.
 # Link it before the plain import library; a function not named here still comes from
 # the plain import library, loaded at start.
+#
+# Only for x86_64: binutils' 32-bit delay-load thunks come out of the link with their
+# import slots zeroed (a call jumps to address 0), so the i686 build imports these
+# libraries plainly and loads them at start.
 function(orvanel_delay_load target dll)
+  if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${dll})
+    return()
+  endif()
   set(import_library /usr/${ORVANEL_TRIPLET}/lib/lib${dll}.a)
   if(NOT EXISTS ${import_library})
     message(FATAL_ERROR "No import library ${import_library} to delay-load ${dll}.dll from")
