@@ -231,7 +231,10 @@ class ElevatedCopyUnderWineTest(WineTestCase):
                         "User Shell Folders")
         redirected = os.path.join(self.wine.prefix, "drive_c", "redirected")
         os.makedirs(redirected, exist_ok=True)
-        decoy = {"USERPROFILE": "C:\\decoy", "APPDATA": "C:\\decoy\\AppData"}
+        # The folders the environment names exist, so that taking them would show.
+        os.makedirs(os.path.join(self.wine.prefix, "drive_c", "decoy", "AppData", "Roaming"),
+                    exist_ok=True)
+        decoy = {"USERPROFILE": "C:\\decoy", "APPDATA": "C:\\decoy\\AppData\\Roaming"}
         default = "C:\\users\\" + os.path.basename(os.path.dirname(os.path.dirname(
             self.wine.appdata()))) + "\\AppData\\Roaming"
         # (the shell folder's value and type, the folder expected)
