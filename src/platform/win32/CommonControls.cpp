@@ -13,8 +13,7 @@ void LoadCommonControls() {
   const HMODULE library = LoadLibraryW(L"comctl32.dll");
   if (!library) return;
   using InitFunction = void(WINAPI*)();
-  const auto init =
-      reinterpret_cast<InitFunction>(GetProcAddress(library, "InitCommonControls"));
+  const auto init = reinterpret_cast<InitFunction>(GetProcAddress(library, "InitCommonControls"));
   if (init) init();
 }
 

@@ -47,10 +47,12 @@ bool HashMd5WithAdvapi(const std::string& bytes, std::array<uint8_t, 16>& digest
   using Final = void(WINAPI*)(Md5Context*);
   const HMODULE advapi = GetModuleHandleW(L"advapi32.dll");
   if (!advapi) return false;
-  const auto init = reinterpret_cast<Init>(reinterpret_cast<void*>(GetProcAddress(advapi, "MD5Init")));
+  const auto init =
+      reinterpret_cast<Init>(reinterpret_cast<void*>(GetProcAddress(advapi, "MD5Init")));
   const auto update =
       reinterpret_cast<Update>(reinterpret_cast<void*>(GetProcAddress(advapi, "MD5Update")));
-  const auto final = reinterpret_cast<Final>(reinterpret_cast<void*>(GetProcAddress(advapi, "MD5Final")));
+  const auto final =
+      reinterpret_cast<Final>(reinterpret_cast<void*>(GetProcAddress(advapi, "MD5Final")));
   if (!init || !update || !final) return false;
   Md5Context context{};
   init(&context);

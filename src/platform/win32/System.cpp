@@ -38,8 +38,8 @@ namespace {
 // environment, which the caller of an elevated copy chose); empty when unknown.
 std::wstring ProfileFolder() {
   using GetProfile = BOOL(WINAPI*)(HANDLE, LPWSTR, LPDWORD);
-  const auto getProfile = win32::SystemFunctionAs<GetProfile>(L"userenv.dll",
-                                                              "GetUserProfileDirectoryW");
+  const auto getProfile =
+      win32::SystemFunctionAs<GetProfile>(L"userenv.dll", "GetUserProfileDirectoryW");
   HANDLE token = nullptr;
   if (!getProfile || !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
   wchar_t path[MAX_PATH];
@@ -62,8 +62,8 @@ std::wstring ApplicationDataFolderOfProfile() {
   wchar_t value[MAX_PATH] = L"";
   DWORD bytes = sizeof value - sizeof(wchar_t);
   DWORD type = 0;
-  const LONG read = RegQueryValueExW(key, L"AppData", nullptr, &type,
-                                     reinterpret_cast<BYTE*>(value), &bytes);
+  const LONG read =
+      RegQueryValueExW(key, L"AppData", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
   RegCloseKey(key);
   if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
   std::wstring path(value, bytes / sizeof(wchar_t));
