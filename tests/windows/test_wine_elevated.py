@@ -3,7 +3,9 @@ from HKLM\\SOFTWARE\\Orvanel while administrators alone can change that key; it 
 no link that the user made in %APPDATA%\\Orvanel\\ (a folder link, which Wine shows as a
 junction, or a second name of a file elsewhere); and it takes the files it is handed
 into a folder of its own under %ProgramData%\\Orvanel\\, hashed as written, and starts
-only such a copy."""
+only such a copy. The data folder it works in is the user's as the shell keeps it, whatever
+its caller's environment says, and the machine identifier's MD5 is MD5 (both found without
+the shell and CryptoAPI, which a run without a window does not load)."""
 import hashlib
 import os
 import re
@@ -221,6 +223,46 @@ class ElevatedCopyUnderWineTest(WineTestCase):
         self.assertEqual(self.probe("start", in_data_folder)[0], 4)
         time.sleep(3)  # a started program would have written its record by now
         self.assertFalse(os.path.exists(self.installer_log))
+
+    # The data folder and the digest of the platform layer.
+
+    def test_9_the_data_folder_is_the_shells_whatever_the_environment_says(self):
+        user_folders = ("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+                        "User Shell Folders")
+        redirected = os.path.join(self.wine.prefix, "drive_c", "redirected")
+        os.makedirs(redirected, exist_ok=True)
+        # The folders the environment names exist, so that taking them would show.
+        os.makedirs(os.path.join(self.wine.prefix, "drive_c", "decoy", "AppData", "Roaming"),
+                    exist_ok=True)
+        decoy = {"USERPROFILE": "C:\\decoy", "APPDATA": "C:\\decoy\\AppData\\Roaming"}
+        default = "C:\\users\\" + os.path.basename(os.path.dirname(os.path.dirname(
+            self.wine.appdata()))) + "\\AppData\\Roaming"
+        # (the shell folder's value and type, the folder expected)
+        cases = [("%USERPROFILE%\\AppData\\Roaming", "REG_EXPAND_SZ", default),
+                 ("C:\\redirected", "REG_SZ", "C:\\redirected"),
+                 ("%SystemDrive%\\redirected", "REG_EXPAND_SZ", "C:\\redirected")]
+        try:
+            for value, kind, expected in cases:
+                with self.subTest(value=value):
+                    added = self.wine.run(["reg", "add", user_folders, "/v", "AppData", "/t", kind,
+                                           "/d", value, "/f"])
+                    self.assertEqual(added.returncode, 0, added.stderr)
+                    result = self.wine.run([self.probe_program, "data-folder"], env=decoy)
+                    found = dict(line.split("\t", 1) for line in result.stdout.splitlines())
+                    self.assertEqual(found["folder"].lower(), expected.lower())
+                    self.assertEqual(found["folder"], found["shell"])
+        finally:
+            self.wine.run(["reg", "add", user_folders, "/v", "AppData", "/t", "REG_EXPAND_SZ",
+                           "/d", cases[0][0], "/f"])
+
+    def test_10_the_machine_identifiers_digest_is_md5(self):
+        texts = ["abc", "message digest", "46549791D45E", "000000000000", "x" * 1000]
+        result = self.wine.run([self.probe_program, "md5"] + texts)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        digests = [line.split("\t", 1)[1] for line in result.stdout.splitlines()]
+        self.assertEqual(digests, [hashlib.md5(t.encode()).hexdigest() for t in texts])
+        # RFC 1321's own example, lest the library here and the program agree on a fault.
+        self.assertEqual(digests[0], "900150983cd24fb0d6963f7d28e17f72")
 
 
 if __name__ == "__main__":

@@ -3,10 +3,11 @@
 // the window happens on the dialog's own thread.
 #include <windows.h>
 
-#include <commctrl.h>
+#include <commctrl.h>  // the progress bar's messages
 
 #include "platform/Resources.h"
 #include "platform/Ui.h"
+#include "platform/win32/CommonControls.h"
 #include "platform/win32/WideText.h"
 #include "resources/ResourceIds.h"
 
@@ -60,7 +61,7 @@ void RunProgressWindow(const Text& caption, const std::function<void(ProgressWin
   ProgressRun& run = CurrentProgress();
   run.caption = &caption;
   run.started = &started;
-  InitCommonControls();
+  win32::LoadCommonControls();
   DialogBoxParamW(static_cast<HINSTANCE>(ProgramInstance()), MAKEINTRESOURCEW(IDD_UPDATE), nullptr,
                   ProgressProcedure, 0);
   run.window.Attach(nullptr);

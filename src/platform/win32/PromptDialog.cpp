@@ -3,10 +3,9 @@
 // it without an answer; Escape (IDCANCEL) is ignored and leaves it open.
 #include <windows.h>
 
-#include <commctrl.h>
-
 #include "platform/Resources.h"
 #include "platform/Ui.h"
+#include "platform/win32/CommonControls.h"
 #include "platform/win32/WideText.h"
 #include "resources/ResourceIds.h"
 
@@ -78,7 +77,7 @@ PromptAnswer RunPrompt(const PromptContent& content) {
   PromptRun& run = CurrentPrompt();
   run.content = &content;
   run.answer = PromptAnswer{};
-  InitCommonControls();
+  win32::LoadCommonControls();
   DialogBoxParamW(static_cast<HINSTANCE>(ProgramInstance()), MAKEINTRESOURCEW(IDD_PROMPT), nullptr,
                   PromptProcedure, 0);
   run.content = nullptr;

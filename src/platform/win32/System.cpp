@@ -1,6 +1,9 @@
 // Process and user facts on Windows: the module's file name, the roaming
 // application-data folder, membership of the Administrators group, the command
 // line as the shell splits it, and the shell's "runas" and "open" verbs.
+// shell32 (delay-loaded) brings user32 and with it the desktop: the folder and the
+// command line are found without it where the system allows, as a run that shows no
+// window never needs the shell.
 #include "platform/System.h"
 
 #include <windows.h>
@@ -9,6 +12,7 @@
 #include <shlobj.h>
 
 #include "platform/SystemSettings.h"
+#include "platform/win32/SystemLibrary.h"
 #include "platform/win32/WideText.h"
 
 namespace orvanel::platform {
@@ -28,7 +32,64 @@ Text ExecutablePath() {
   return length == 0 ? Text() : FromWide(path, length < MAX_PATH ? length : MAX_PATH - 1);
 }
 
+namespace {
+
+// The user's own profile folder, from the process token (userenv, never the
+// environment, which the caller of an elevated copy chose); empty when unknown.
+std::wstring ProfileFolder() {
+  using GetProfile = BOOL(WINAPI*)(HANDLE, LPWSTR, LPDWORD);
+  const auto getProfile =
+      win32::SystemFunctionAs<GetProfile>(L"userenv.dll", "GetUserProfileDirectoryW");
+  HANDLE token = nullptr;
+  if (!getProfile || !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  wchar_t path[MAX_PATH];
+  DWORD size = MAX_PATH;
+  const bool found = getProfile(token, path, &size) != FALSE;
+  CloseHandle(token);
+  return found ? std::wstring(path) : std::wstring();
+}
+
+// The roaming application-data folder as the shell keeps it for the user, in "User
+// Shell Folders" (an administrator's redirection included), when its value is a path
+// of its own or one under %USERPROFILE% and names an existing folder; empty otherwise,
+// and the shell is asked.
+std::wstring ApplicationDataFolderOfProfile() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER,
+                    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                    0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return {};
+  wchar_t value[MAX_PATH] = L"";
+  DWORD bytes = sizeof value - sizeof(wchar_t);
+  DWORD type = 0;
+  const LONG read =
+      RegQueryValueExW(key, L"AppData", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
+  RegCloseKey(key);
+  if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
+  std::wstring path(value, bytes / sizeof(wchar_t));
+  while (!path.empty() && path.back() == L'\0') path.pop_back();
+  static const std::wstring kProfile = L"%USERPROFILE%";
+  if (type == REG_EXPAND_SZ && path.compare(0, kProfile.size(), kProfile) == 0) {
+    const std::wstring profile = ProfileFolder();
+    if (profile.empty()) return {};
+    path = profile + path.substr(kProfile.size());
+  }
+  // Another variable, a relative path or one too long is left to the shell.
+  if (path.find(L'%') != std::wstring::npos || path.find(L'\0') != std::wstring::npos ||
+      path.size() >= MAX_PATH || path.size() < 3 ||
+      !(path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\')))
+    return {};
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return {};
+  return path;
+}
+
+}  // namespace
+
 Text ApplicationDataFolder() {
+  const std::wstring own = ApplicationDataFolderOfProfile();
+  if (!own.empty()) return FromWide(own.c_str());
   wchar_t path[MAX_PATH] = L"";
   if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE)) return Text();
   return FromWide(path);
@@ -75,8 +136,13 @@ bool IsAdministrator() {
 }
 
 std::vector<Text> CommandLineArguments() {
+  // The shell's splitting lives in shcore from Windows 8.1 on (shell32 passes it on);
+  // older systems have it in shell32 only.
+  using Split = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+  Split split = win32::SystemFunctionAs<Split>(L"shcore.dll", "CommandLineToArgvW");
+  if (!split) split = CommandLineToArgvW;
   int count = 0;
-  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  wchar_t** arguments = split(GetCommandLineW(), &count);
   std::vector<Text> result;
   if (!arguments) return result;
   for (int i = 0; i < count; ++i) result.push_back(FromWide(arguments[i]));

@@ -8,6 +8,9 @@
 //                                           copy and the security of its folders, and
 //                                           with "start" starts it
 //   platform_probe start PATH               starts PATH as a protected copy
+//   platform_probe data-folder              the roaming application-data folder as the
+//                                           platform layer finds it, and as the shell does
+//   platform_probe md5 TEXT...              the platform layer's MD5 of each TEXT
 //   platform_probe settings-key-access SDDL gives HKLM\SOFTWARE\Orvanel the owner and
 //                                           access list SDDL (as an administrator may, or
 //                                           get wrong)
@@ -18,12 +21,15 @@
 
 #include <aclapi.h>
 #include <sddl.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/Digest.h"
 #include "platform/ProtectedCopy.h"
+#include "platform/System.h"
 #include "platform/SystemSettings.h"
 
 namespace {
@@ -110,6 +116,24 @@ int SetSettingsKeyAccess(const wchar_t* sddl) {
   return result == ERROR_SUCCESS ? 0 : 1;
 }
 
+int DataFolder() {
+  Print("folder", orvanel::WideToUtf8(orvanel::platform::ApplicationDataFolder()));
+  wchar_t shell[MAX_PATH] = L"";
+  Print("shell", SHGetSpecialFolderPathW(nullptr, shell, CSIDL_APPDATA, FALSE)
+                     ? orvanel::WideToUtf8(FromWide(shell))
+                     : "-");
+  return 0;
+}
+
+int Md5(int count, wchar_t** texts) {
+  for (int i = 0; i < count; ++i) {
+    const std::string text = orvanel::WideToUtf8(FromWide(texts[i]));
+    const auto digest = orvanel::platform::Md5Digest(text);
+    Print("md5", Hex(std::string(digest.begin(), digest.end())));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -122,6 +146,10 @@ int wmain(int argc, wchar_t** argv) {
                 argc == 5 && FromWide(argv[4]) == u"start");
   else if (command == u"settings-key-access" && argc == 3)
     code = SetSettingsKeyAccess(argv[2]);
+  else if (command == u"data-folder" && argc == 2)
+    code = DataFolder();
+  else if (command == u"md5" && argc >= 3)
+    code = Md5(argc - 2, argv + 2);
   else if (command == u"start" && argc == 3)
     code = orvanel::platform::StartProtected(FromWide(argv[2])) ? 0 : 4;
   std::fflush(stdout);
