@@ -1,19 +1,30 @@
-// MD5 through libcrypto's own MD5 routine rather than EVP: the machine identifier is
-// computed while the prompt starts, and EVP's first use sets up OpenSSL as a whole
-// (reading its configuration, starting its providers), which costs more than a
-// millisecond there; this routine needs none of that. OpenSSL 3 marks the routine
-// deprecated in favour of EVP, which the signature checks still use.
-#define OPENSSL_SUPPRESS_DEPRECATED
+// MD5 through GLib, which the desktop frontends load anyway. The machine identifier is
+// computed while the prompt starts; libcrypto is loaded only when a signature check or
+// a hashed copy first needs it (LoadedCrypto.cpp), and its EVP interface would first
+// set up OpenSSL as a whole (its configuration, its providers).
 #include "platform/Digest.h"
 
-#include <openssl/md5.h>
+#include <glib.h>
 
 namespace orvanel::platform {
 
 std::array<uint8_t, 16> Md5Digest(const std::string& bytes) {
-  static_assert(MD5_DIGEST_LENGTH == 16);
   std::array<uint8_t, 16> digest{};
-  MD5(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest.data());
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_MD5);
+  // GLib always knows MD5; should it not, the digest stays all zeros, which still has
+  // the form the callers expect.
+  if (!checksum) return digest;
+  // Fed in pieces that a signed length can always hold.
+  constexpr size_t kPiece = size_t{1} << 30;
+  for (size_t done = 0; done < bytes.size(); done += kPiece) {
+    const size_t piece = bytes.size() - done < kPiece ? bytes.size() - done : kPiece;
+    g_checksum_update(checksum, reinterpret_cast<const guchar*>(bytes.data() + done),
+                      static_cast<gssize>(piece));
+  }
+  gsize length = digest.size();
+  g_checksum_get_digest(checksum, digest.data(), &length);
+  g_checksum_free(checksum);
+  if (length != digest.size()) digest.fill(0);
   return digest;
 }
 
