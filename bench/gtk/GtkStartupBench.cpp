@@ -4,7 +4,7 @@
 // number of rounds in which the two take turns (which one goes first alternates from
 // round to round), after one round that warms the file cache; its figure is the best
 // prompt over the best floor. Goal: at most 1.10x on every run.
-// Usage: gtk_bench [RUNS [ROUNDS]]   (default 3 runs of 15 rounds)
+// Usage: gtk_bench [RUNS [ROUNDS]]   (default 3 runs of 21 rounds)
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -129,7 +129,7 @@ std::optional<RunResult> MeasureRun(Display* display, int rounds,
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
   pid_t xvfb = -1;
   const int number = StartXvfb(xvfb);
   if (number < 0) {
