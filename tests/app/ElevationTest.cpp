@@ -173,6 +173,30 @@ TEST_F(ElevationTest, InstallForAUserTouchesNothingOutsideTheUsersFolders) {
   EXPECT_FALSE(RunFoldersLeft());
 }
 
+TEST_F(ElevationTest, RunFoldersKeptByEarlierRunsGoOnceTheirDayIsOver) {
+  namespace fs = std::filesystem;
+  const fs::path elevated = SystemStateFolder() + "/elevated";
+  fs::create_directories(elevated);
+  chmod(elevated.c_str(), 0700);
+  for (const char* name : {"run-lastweek", "run-anhourago"}) {
+    fs::create_directories(elevated / name);
+    WriteFile(elevated / name / "installer.exe", "#!/bin/sh\n");
+  }
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(elevated / "run-lastweek", now - std::chrono::hours(24 * 7));
+  fs::last_write_time(elevated / "run-anhourago", now - std::chrono::hours(1));
+  site_.Serve("/data_version.txt", "7");
+  site_.Serve("/extensions.txt", "extensions\nxyz\n");
+  GrantElevation();
+
+  const RunResult result = RunAsUser({"-i"}, "", *attacker_);
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_FALSE(fs::exists(elevated / "run-lastweek"));
+  EXPECT_TRUE(fs::exists(elevated / "run-anhourago/installer.exe"))
+      << "an installer started an hour ago may still need its file";
+}
+
 TEST_F(ElevationTest, TrackingSwitchMessageComesFromTheRootCopyThroughTheUsersProcess) {
   GrantElevation();
   const RunResult result = RunAsUser({"-t=off"}, "", *attacker_);

@@ -191,6 +191,17 @@ class InstallerUnderWineTest(WineTestCase):
             with self.subTest(part=part):
                 self.assertEqual(state[part], expected[part])
 
+    def assert_upgraded_keeping_the_choices(self, ignore_list):
+        """One entry, now of release B; declined reports and the ignore list kept."""
+        entries = [k for k, v in self.uninstall_entries().items()
+                   if v.get("displayname") == '"Orvanel"']
+        self.assertEqual(entries, [ENTRY_KEY.lower()])
+        self.assertEqual(self.entry()["displayversion"], '"99.1"')
+        self.assertEqual(self.class_key().get("private"), '"1"')
+        with open(os.path.join(self.data_folder, "ignore.txt"), "rb") as file:
+            self.assertEqual(file.read(), ignore_list)
+        self.assertEqual(analytics(self.requests()), [])
+
     def test_1_a_failing_step_leaves_a_first_time_machine_as_it_was(self):
         # A folder so deep that the open command for Orvanel.exe in it does not fit in
         # the registry's limit: Orvanel.exe -i fails to register.
@@ -319,14 +330,7 @@ class InstallerUnderWineTest(WineTestCase):
         for name, data in release_b.items():
             with open(os.path.join(self.program_files, name), "rb") as file:
                 self.assertEqual(file.read(), data, name)
-        entries = [k for k, v in self.uninstall_entries().items()
-                   if v.get("displayname") == '"Orvanel"']
-        self.assertEqual(entries, [ENTRY_KEY.lower()])
-        self.assertEqual(self.entry()["displayversion"], '"99.1"')
-        self.assertEqual(self.class_key().get("private"), '"1"')
-        with open(os.path.join(self.data_folder, "ignore.txt"), "rb") as file:
-            self.assertEqual(file.read(), ignore_list)
-        self.assertEqual(analytics(self.requests()), [])
+        self.assert_upgraded_keeping_the_choices(ignore_list)
         # Registered again, by the new programs.
         self.assertEqual(self.printer_calls(), INSTALL_CALLS)
         self.assertIn("orvanel\\shell\\open\\command", self.wine.export())
@@ -427,14 +431,7 @@ class InstallerUnderWineTest(WineTestCase):
             release_b = file.read()
         with open(os.path.join(self.program_files, "Orvanel.exe"), "rb") as file:
             self.assertEqual(file.read(), release_b)
-        entries = [k for k, v in self.uninstall_entries().items()
-                   if v.get("displayname") == '"Orvanel"']
-        self.assertEqual(entries, [ENTRY_KEY.lower()])
-        self.assertEqual(self.entry()["displayversion"], '"99.1"')
-        self.assertEqual(self.class_key().get("private"), '"1"')
-        with open(os.path.join(self.data_folder, "ignore.txt"), "rb") as file:
-            self.assertEqual(file.read(), ignore_list)
-        self.assertEqual(analytics(self.requests()), [])
+        self.assert_upgraded_keeping_the_choices(ignore_list)
         self.assertEqual(self.uninstall(self.program_files), 0)
 
 

@@ -1,7 +1,7 @@
 #include "app/Dispatch.h"
 #include "platform/SystemSettings.h"
 #include "platform/posix/ElevationChannel.h"
-#include "platform/posix/FrontendSelector.h"
+#include "platform/native/FrontendSelector.h"
 #include "platform/posix/ProtectedFolder.h"
 
 int main() {
@@ -15,6 +15,6 @@ int main() {
     return exitCode;
   }
   // A frontend setting that names none is refused before anything is done.
-  if (!platform::posix::FrontendSettingIsKnown()) return -1;
+  if (!platform::native::FrontendSettingIsKnown()) return -1;
   return orvanel::RunOrvanel(platform::ProgramInstance());
 }

@@ -7,12 +7,15 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 namespace orvanel::platform::posix {
 namespace {
 
 constexpr char kStateFolder[] = "/var/lib/orvanel";
 constexpr char kElevatedFolder[] = "/var/lib/orvanel/elevated";
+// An installer started from a run folder has long finished with its file after a day.
+constexpr time_t kStaleRunFolderSeconds = 24 * 60 * 60;
 
 struct RunFolder {
   std::string path;
@@ -52,6 +55,24 @@ void RemoveTree(const std::string& path) {
   rmdir(path.c_str());
 }
 
+// The folders that earlier runs kept for the installers they started, once those are
+// surely done with them.
+void RemoveStaleRunFolders() {
+  DIR* dir = opendir(kElevatedFolder);
+  if (!dir) return;
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.rfind("run-", 0) != 0) continue;
+    const std::string path = std::string(kElevatedFolder) + "/" + name;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        now - info.st_mtime > kStaleRunFolderSeconds)
+      RemoveTree(path);
+  }
+  closedir(dir);
+}
+
 }  // namespace
 
 const std::string& ProtectedRunFolder() {
@@ -60,6 +81,7 @@ const std::string& ProtectedRunFolder() {
   folder.made = true;
   if (geteuid() != 0 || !RootOnlyFolder(kStateFolder, 0755) || !RootOnlyFolder(kElevatedFolder, 0700))
     return folder.path;
+  RemoveStaleRunFolders();
   std::string pattern = std::string(kElevatedFolder) + "/run-XXXXXX";
   if (mkdtemp(pattern.data())) folder.path = pattern;
   return folder.path;

@@ -8,7 +8,8 @@
 namespace orvanel::platform::posix {
 
 // The run's folder, made on first use ("" when it cannot be made safely: a parent not
-// root's alone, a link in its place).
+// root's alone, a link in its place). Folders that earlier runs kept more than a day
+// ago are removed then.
 const std::string& ProtectedRunFolder();
 
 // Keeps the run's folder after the run (an installer started from it still needs it).

@@ -1,15 +1,15 @@
-#include "platform/posix/FrontendSelector.h"
+#include "platform/native/FrontendSelector.h"
 
 #include <cstdlib>
 #include <string>
 
 #include "platform/Diagnostics.h"
 #include "platform/SystemSettings.h"
-#include "platform/posix/ElevatedFrontend.h"
+#include "platform/native/ElevatedFrontend.h"
 #include "platform/gtk/GtkFrontend.h"
 #include "platform/terminal/TerminalFrontend.h"
 
-namespace orvanel::platform::posix {
+namespace orvanel::platform::native {
 namespace {
 
 std::string FrontendSetting() {
@@ -53,4 +53,4 @@ Frontend& ActiveFrontend() {
   return frontend;
 }
 
-}  // namespace orvanel::platform::posix
+}  // namespace orvanel::platform::native

@@ -5,7 +5,7 @@
 
 #include "platform/posix/Frontend.h"
 
-namespace orvanel::platform::posix {
+namespace orvanel::platform::native {
 
 // False, after one diagnostics line, when ORVANEL_FRONTEND names no frontend.
 bool FrontendSettingIsKnown();
@@ -14,4 +14,4 @@ bool FrontendSettingIsKnown();
 // one diagnostics line and the terminal; so does a setting that names no frontend.
 Frontend& ActiveFrontend();
 
-}  // namespace orvanel::platform::posix
+}  // namespace orvanel::platform::native

@@ -1,25 +1,25 @@
-// Natively the windows are shown by the frontend that the selector chose.
+// Natively the windows are shown by the frontend that the selector chose for this run.
 #include "platform/Ui.h"
 
-#include "platform/posix/FrontendSelector.h"
+#include "platform/native/FrontendSelector.h"
 
 namespace orvanel::platform::ui {
 
 MessageResult ShowMessageBox(const Text& text, const Text& caption, MessageButtons buttons,
                              MessageIcon icon) {
-  return posix::ActiveFrontend().ShowMessageBox(text, caption, buttons, icon);
+  return native::ActiveFrontend().ShowMessageBox(text, caption, buttons, icon);
 }
 
 PromptAnswer RunPrompt(const PromptContent& content) {
-  return posix::ActiveFrontend().RunPrompt(content);
+  return native::ActiveFrontend().RunPrompt(content);
 }
 
 void RunProgressWindow(const Text& caption, const std::function<void(ProgressWindow&)>& started) {
-  posix::ActiveFrontend().RunProgressWindow(caption, started);
+  native::ActiveFrontend().RunProgressWindow(caption, started);
 }
 
 bool ShowApplicationChooser(const Text& filePath) {
-  return posix::ActiveFrontend().ShowApplicationChooser(filePath);
+  return native::ActiveFrontend().ShowApplicationChooser(filePath);
 }
 
 }  // namespace orvanel::platform::ui

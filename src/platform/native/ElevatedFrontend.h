@@ -4,8 +4,8 @@
 
 #include "platform/posix/Frontend.h"
 
-namespace orvanel::platform::posix {
+namespace orvanel::platform::native {
 
 Frontend& ElevatedFrontend();
 
-}  // namespace orvanel::platform::posix
+}  // namespace orvanel::platform::native

@@ -1,9 +1,9 @@
-#include "platform/posix/ElevatedFrontend.h"
+#include "platform/native/ElevatedFrontend.h"
 
 #include "platform/posix/ElevationChannel.h"
 #include "platform/terminal/TerminalFrontend.h"
 
-namespace orvanel::platform::posix {
+namespace orvanel::platform::native {
 namespace {
 
 class RelayingFrontend final : public Frontend {
@@ -13,7 +13,7 @@ class RelayingFrontend final : public Frontend {
   ui::MessageResult ShowMessageBox(const Text& text, const Text& caption,
                                    ui::MessageButtons buttons, ui::MessageIcon icon) override {
     if (buttons != ui::MessageButtons::Ok) return ui::MessageResult::No;
-    SendCallerMessage(text, caption, icon);
+    posix::SendCallerMessage(text, caption, icon);
     return ui::MessageResult::Ok;
   }
   ui::PromptAnswer RunPrompt(const ui::PromptContent&) override { return ui::PromptAnswer{}; }
@@ -31,4 +31,4 @@ Frontend& ElevatedFrontend() {
   return frontend;
 }
 
-}  // namespace orvanel::platform::posix
+}  // namespace orvanel::platform::native
