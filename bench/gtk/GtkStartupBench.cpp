@@ -1,8 +1,10 @@
 // Time from process start to the prompt window being mapped, on an X server of the
-// benchmark's own (Xvfb), for orvanel opening a file and, in the same run and
-// alternating with it, for a minimal GTK 3 program showing the same widgets: what GTK
-// itself costs. Goal: orvanel within 1.2 times the floor.
-// Usage: gtk_bench [ROUNDS]   (default 15)
+// benchmark's own (Xvfb), for orvanel opening report.xyz and, in the same run, for a
+// minimal GTK 3 program showing the same widgets: what GTK itself costs. Each run is a
+// number of rounds in which the two take turns (which one goes first alternates from
+// round to round), after one round that warms the file cache; its figure is the best
+// prompt over the best floor. Goal: at most 1.10x on every run.
+// Usage: gtk_bench [RUNS [ROUNDS]]   (default 3 runs of 21 rounds)
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,15 +93,43 @@ double TimeToWindow(Display* display, const std::vector<std::string>& argv,
   return mapped ? ms : -1;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+constexpr double kGoal = 1.10;
+
+// The best prompt and the best floor of one run.
+struct RunResult {
+  double prompt = -1;
+  double floor = -1;
+  double Ratio() const { return prompt / floor; }
+};
+
+double Best(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+// One run: a warming round, then `rounds` rounds with both programs, taking turns.
+// Nothing when a window was not mapped in time.
+std::optional<RunResult> MeasureRun(Display* display, int rounds,
+                                    const std::vector<std::string>& prompt,
+                                    const std::vector<std::string>& floor,
+                                    const std::vector<std::string>& env) {
+  std::vector<double> promptTimes, floorTimes;
+  for (int i = 0; i <= rounds; ++i) {
+    const bool floorFirst = i % 2 == 0;
+    const double first = TimeToWindow(display, floorFirst ? floor : prompt, env);
+    const double second = TimeToWindow(display, floorFirst ? prompt : floor, env);
+    if (first < 0 || second < 0) return std::nullopt;
+    if (i == 0) continue;  // the warming round
+    floorTimes.push_back(floorFirst ? first : second);
+    promptTimes.push_back(floorFirst ? second : first);
+  }
+  return RunResult{Best(promptTimes), Best(floorTimes)};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
   pid_t xvfb = -1;
   const int number = StartXvfb(xvfb);
   if (number < 0) {
@@ -130,15 +161,20 @@ int main(int argc, char** argv) {
                                         "ORVANEL_INFO_SITE=http://127.0.0.1:9",
                                         "ORVANEL_DOWNLOAD_SITE=http://127.0.0.1:9"};
 
-  std::vector<double> floor, orvanel;
+  std::printf("process start to window mapped, Xvfb; %d runs of %d rounds, best of each:\n",
+              runs, rounds);
+  std::vector<double> ratios;
   bool failed = false;
-  for (int i = 0; i < rounds + 1 && !failed; ++i) {
-    const double f = TimeToWindow(display, {ORVANEL_FLOOR_PROGRAM}, env);
-    const double o = TimeToWindow(display, {ORVANEL_PROGRAM, file}, env);
-    failed = f < 0 || o < 0;
-    if (i == 0) continue;  // the first round warms the file cache
-    floor.push_back(f);
-    orvanel.push_back(o);
+  for (int run = 1; run <= runs && !failed; ++run) {
+    const std::optional<RunResult> result =
+        MeasureRun(display, rounds, {ORVANEL_PROGRAM, file}, {ORVANEL_FLOOR_PROGRAM}, env);
+    failed = !result;
+    if (failed) break;
+    ratios.push_back(result->Ratio());
+    std::printf("  run %d: prompt %6.1f ms, floor (minimal GTK 3 dialog) %6.1f ms: "
+                "prompt / floor = %.2fx\n",
+                run, result->prompt, result->floor, result->Ratio());
+    std::fflush(stdout);
   }
   XCloseDisplay(display);
   kill(xvfb, SIGTERM);
@@ -148,14 +184,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "a window was not mapped within %d ms\n", kMapTimeoutMs);
     return 1;
   }
-
-  const double floorMedian = Median(floor), orvanelMedian = Median(orvanel);
-  std::printf("process start to prompt window mapped, Xvfb, %d rounds (median, min):\n", rounds);
-  std::printf("  floor (minimal GTK 3 dialog)  %7.1f ms  %7.1f ms\n", floorMedian,
-              *std::min_element(floor.begin(), floor.end()));
-  std::printf("  orvanel report.xyz            %7.1f ms  %7.1f ms\n", orvanelMedian,
-              *std::min_element(orvanel.begin(), orvanel.end()));
-  const double ratio = orvanelMedian / floorMedian;
-  std::printf("  ratio %.2f (goal: at most 1.20) %s\n", ratio, ratio <= 1.2 ? "met" : "MISSED");
+  const double worst = *std::max_element(ratios.begin(), ratios.end());
+  const double best = Best(ratios);
+  std::printf("  prompt / floor = %.2fx worst, %.2fx best (goal <= %.2fx on every run): %s\n",
+              worst, best, kGoal, worst <= kGoal ? "met" : "MISSED");
   return 0;
 }

@@ -1,13 +1,12 @@
 #include "online/HttpTransfer.h"
 
-#include <curl/curl.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "online/CurlLibrary.h"
 #include "online/TransferLimits.h"
 #include "platform/CodePage.h"
 #include "platform/Diagnostics.h"
@@ -24,19 +23,19 @@ constexpr long kDownloadBlockBytes = 100 * 1024;
 // status carries some other page, which must not be taken for the file or the text.
 bool IsSuccessStatus(long status) { return status >= 200 && status <= 299; }
 
-long ResponseStatus(CURL* curl) {
+long ResponseStatus(const CurlLibrary& api, CURL* curl) {
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   return status;
 }
 
 // Connection, stall and total time limits; a limit that fires fails the transfer.
-void SetTimeLimits(CURL* curl, long totalSeconds) {
+void SetTimeLimits(const CurlLibrary& api, CURL* curl, long totalSeconds) {
   const TransferLimits& limits = CurrentTransferLimits();
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.slowestBytesPerSecond);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, totalSeconds);
+  api.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+  api.easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.slowestBytesPerSecond);
+  api.easySetopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+  api.easySetopt(curl, CURLOPT_TIMEOUT, totalSeconds);
 }
 
 // Web addresses only (no file://, no other protocol, whatever the address says), and an
@@ -44,16 +43,16 @@ void SetTimeLimits(CURL* curl, long totalSeconds) {
 // authorities, or only those of the CA file that the "ca_file" setting names. A
 // certificate that does not verify fails the transfer; nothing falls back to plain HTTP.
 // Anything but CURLE_OK means the transfer must not run.
-CURLcode SetTransportSecurity(CURL* curl) {
-  CURLcode result = curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  if (result == CURLE_OK) result = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  if (result == CURLE_OK) result = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+CURLcode SetTransportSecurity(const CurlLibrary& api, CURL* curl) {
+  CURLcode result = api.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  if (result == CURLE_OK) result = api.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  if (result == CURLE_OK) result = api.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   const std::optional<std::string> caFile = Setting("ORVANEL_CA_FILE", "ca_file");
   if (result != CURLE_OK || !caFile || caFile->empty()) return result;
-  result = curl_easy_setopt(curl, CURLOPT_CAINFO, caFile->c_str());
+  result = api.easySetopt(curl, CURLOPT_CAINFO, caFile->c_str());
   // OpenSSL would also trust the system's certificate folder; Schannel has none
   // (CURLE_NOT_BUILT_IN) and with a CA file trusts only that file already.
-  const CURLcode noFolder = curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+  const CURLcode noFolder = api.easySetopt(curl, CURLOPT_CAPATH, nullptr);
   if (result == CURLE_OK && noFolder != CURLE_NOT_BUILT_IN) result = noFolder;
   return result;
 }
@@ -70,27 +69,41 @@ struct Outcome {
 };
 
 // Why the transfer did not bring what was asked for; empty when it did.
-std::string FailureReason(const Outcome& outcome) {
+std::string FailureReason(const CurlLibrary& api, const Outcome& outcome) {
   if (outcome.tooLarge) return "the answer is larger than allowed";
   if (outcome.status != 0 && !IsSuccessStatus(outcome.status))
     return "the site answered with status " + std::to_string(outcome.status);
-  if (outcome.result != CURLE_OK) return curl_easy_strerror(outcome.result);
+  if (outcome.result != CURLE_OK) return api.easyStrerror(outcome.result);
   if (!IsSuccessStatus(outcome.status)) return "no HTTP answer came";
   return std::string();
 }
 
-// One line through the diagnostics channel for a transfer that failed; true when it did.
-bool ReportFailure(const std::string& address, const Outcome& outcome) {
-  const std::string reason = FailureReason(outcome);
-  if (reason.empty()) return false;
+void ReportFailureReason(const std::string& address, const std::string& reason) {
   platform::ReportDiagnostic("orvanel: " + address + ": " + reason);
+}
+
+// One line through the diagnostics channel for a transfer that failed; true when it did.
+bool ReportFailure(const CurlLibrary& api, const std::string& address, const Outcome& outcome) {
+  const std::string reason = FailureReason(api, outcome);
+  if (reason.empty()) return false;
+  ReportFailureReason(address, reason);
   return true;
+}
+
+// libcurl for a transfer to `address`; null, the transfer failed and told through the
+// diagnostics channel, when it cannot be had.
+const CurlLibrary* CurlFor(const std::string& address) {
+  std::string whyNot;
+  const CurlLibrary* api = LoadCurlLibrary(whyNot);
+  if (!api) ReportFailureReason(address, whyNot);
+  return api;
 }
 
 // What a receiver needs: the transfer (for its status), a byte budget and where to put
 // the bytes. Returning less than it was given makes libcurl fail the transfer, which is
 // how a refused status or an answer over budget ends it at once.
 struct Receiver {
+  const CurlLibrary* api = nullptr;
   CURL* curl = nullptr;
   int64_t maxBytes = 0;
   int64_t received = 0;
@@ -98,7 +111,7 @@ struct Receiver {
 
   // False when these bytes must not be kept.
   bool Accept(size_t bytes) {
-    if (!IsSuccessStatus(ResponseStatus(curl))) return false;
+    if (!IsSuccessStatus(ResponseStatus(*api, curl))) return false;
     received += static_cast<int64_t>(bytes);
     tooLarge = received > maxBytes;
     return !tooLarge;
@@ -169,87 +182,95 @@ int ReportProgress(void* report, curl_off_t total, curl_off_t now, curl_off_t, c
 }  // namespace
 
 void HttpPing(const Text& url) {
-  CURL* curl = curl_easy_init();
-  if (!curl) return;
   const std::string address = UrlBytes(url);
-  Receiver answer{curl, static_cast<int64_t>(CurrentTransferLimits().textMaxBytes)};
-  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ReceiveReportAnswer);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-  SetTimeLimits(curl, CurrentTransferLimits().textTotalSeconds);
-  CURLcode result = SetTransportSecurity(curl);
-  if (result == CURLE_OK) result = curl_easy_perform(curl);
+  const CurlLibrary* api = CurlFor(address);
+  if (!api) return;
+  CURL* curl = api->easyInit();
+  if (!curl) return;
+  Receiver answer{api, curl, static_cast<int64_t>(CurrentTransferLimits().textMaxBytes)};
+  api->easySetopt(curl, CURLOPT_URL, address.c_str());
+  api->easySetopt(curl, CURLOPT_WRITEFUNCTION, ReceiveReportAnswer);
+  api->easySetopt(curl, CURLOPT_WRITEDATA, &answer);
+  SetTimeLimits(*api, curl, CurrentTransferLimits().textTotalSeconds);
+  CURLcode result = SetTransportSecurity(*api, curl);
+  if (result == CURLE_OK) result = api->easyPerform(curl);
   std::fflush(stdout);
   if (result != CURLE_OK)
     platform::ReportDiagnostic(std::string("curl_easy_perform() failed: ") +
-                               curl_easy_strerror(result));
-  curl_easy_cleanup(curl);
+                               api->easyStrerror(result));
+  api->easyCleanup(curl);
 }
 
 std::optional<std::string> HttpGetText(const Text& url) {
   const std::string address = UrlBytes(url);
+  const CurlLibrary* api = CurlFor(address);
+  if (!api) return std::nullopt;
   const TransferLimits& limits = CurrentTransferLimits();
   TextReceiver receiver;
   Outcome outcome{CURLE_FAILED_INIT};
-  if (CURL* curl = curl_easy_init()) {
+  if (CURL* curl = api->easyInit()) {
+    receiver.api = api;
     receiver.curl = curl;
     receiver.maxBytes = static_cast<int64_t>(limits.textMaxBytes);
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ReceiveText);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &receiver);
+    api->easySetopt(curl, CURLOPT_URL, address.c_str());
+    api->easySetopt(curl, CURLOPT_WRITEFUNCTION, ReceiveText);
+    api->easySetopt(curl, CURLOPT_WRITEDATA, &receiver);
     // An answer that declares itself too long is refused before its body comes.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.textMaxBytes));
-    SetTimeLimits(curl, limits.textTotalSeconds);
-    outcome.result = SetTransportSecurity(curl);
-    if (outcome.result == CURLE_OK) outcome.result = curl_easy_perform(curl);
-    outcome.status = ResponseStatus(curl);
+    api->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.textMaxBytes));
+    SetTimeLimits(*api, curl, limits.textTotalSeconds);
+    outcome.result = SetTransportSecurity(*api, curl);
+    if (outcome.result == CURLE_OK) outcome.result = api->easyPerform(curl);
+    outcome.status = ResponseStatus(*api, curl);
     outcome.tooLarge = receiver.tooLarge || outcome.result == CURLE_FILESIZE_EXCEEDED;
-    curl_easy_cleanup(curl);
+    api->easyCleanup(curl);
   }
   // Library-wide state is torn down after every fetch; the next transfer sets it up again.
-  curl_global_cleanup();
+  api->globalCleanup();
   // A part of an answer is no answer: "12" cut from "120" would be read as a version.
-  if (ReportFailure(address, outcome)) return std::nullopt;
+  if (ReportFailure(*api, address, outcome)) return std::nullopt;
   return std::move(receiver.text);
 }
 
 bool HttpDownloadFile(const Text& url, const Text& destination,
                       platform::ui::ProgressWindow* progress) {
-  CURL* curl = curl_easy_init();
+  const std::string address = UrlBytes(url);
+  const CurlLibrary* api = CurlFor(address);
+  if (!api) return false;
+  CURL* curl = api->easyInit();
   if (!curl) return false;
   std::FILE* file = platform::OpenFile(destination, "wb");
   if (!file) {
-    curl_easy_cleanup(curl);
+    api->easyCleanup(curl);
     return false;
   }
-  const std::string address = UrlBytes(url);
   const TransferLimits& limits = CurrentTransferLimits();
   FileReceiver receiver;
+  receiver.api = api;
   receiver.curl = curl;
   receiver.maxBytes = limits.downloadMaxBytes;
   receiver.file = file;
   ProgressReport report{progress};
-  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ReceiveIntoFile);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &receiver);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ReportProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &report);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                   static_cast<curl_off_t>(limits.downloadMaxBytes));
-  SetTimeLimits(curl, limits.downloadTotalSeconds);
+  api->easySetopt(curl, CURLOPT_URL, address.c_str());
+  api->easySetopt(curl, CURLOPT_WRITEFUNCTION, ReceiveIntoFile);
+  api->easySetopt(curl, CURLOPT_WRITEDATA, &receiver);
+  api->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+  api->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, ReportProgress);
+  api->easySetopt(curl, CURLOPT_XFERINFODATA, &report);
+  api->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                  static_cast<curl_off_t>(limits.downloadMaxBytes));
+  SetTimeLimits(*api, curl, limits.downloadTotalSeconds);
   // Large blocks: an installer of many megabytes then costs a few thousand calls
   // of the receiver, not tens of thousands.
-  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kDownloadBlockBytes);
+  api->easySetopt(curl, CURLOPT_BUFFERSIZE, kDownloadBlockBytes);
   Outcome outcome;
-  outcome.result = SetTransportSecurity(curl);
-  if (outcome.result == CURLE_OK) outcome.result = curl_easy_perform(curl);
-  outcome.status = ResponseStatus(curl);
+  outcome.result = SetTransportSecurity(*api, curl);
+  if (outcome.result == CURLE_OK) outcome.result = api->easyPerform(curl);
+  outcome.status = ResponseStatus(*api, curl);
   outcome.tooLarge = receiver.tooLarge || outcome.result == CURLE_FILESIZE_EXCEEDED;
-  curl_easy_cleanup(curl);
+  api->easyCleanup(curl);
   // A file whose last bytes could not be written out is no complete download either.
   const bool closed = std::fclose(file) == 0;
-  if (ReportFailure(address, outcome)) return false;
+  if (ReportFailure(*api, address, outcome)) return false;
   return closed;
 }
 
