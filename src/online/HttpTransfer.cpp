@@ -19,6 +19,9 @@ namespace {
 
 // The receive buffer of a file download, as large as the curl tool's own.
 constexpr long kDownloadBlockBytes = 100 * 1024;
+// What a download gathers before it writes: a few hundred writes for an installer of
+// hundreds of megabytes, not tens of thousands.
+constexpr size_t kDownloadWriteBytes = 1 << 20;
 
 // Only the answer that was asked for counts: a redirect (never followed) or an error
 // status carries some other page, which must not be taken for the file or the text.
@@ -166,6 +169,18 @@ int ReportProgress(void* report, curl_off_t total, curl_off_t now, curl_off_t, c
   return 0;
 }
 
+// The file a download writes, empty. A new or empty file is opened as it is: truncating
+// a file, even an empty one, makes ext4 write all of it out to the disk when it is closed
+// (its guard for files rewritten in place), which would cost a large download most of
+// its speed. Only a file with something in it is cut.
+std::FILE* OpenDownloadDestination(const Text& destination) {
+  if (std::FILE* existing = platform::OpenFile(destination, "r+b")) {
+    if (std::fseek(existing, 0, SEEK_END) == 0 && std::ftell(existing) == 0) return existing;
+    std::fclose(existing);
+  }
+  return platform::OpenFile(destination, "wb");
+}
+
 }  // namespace
 
 void HttpPing(const Text& url) {
@@ -217,11 +232,12 @@ bool HttpDownloadFile(const Text& url, const Text& destination,
                       platform::ui::ProgressWindow* progress) {
   CURL* curl = curl_easy_init();
   if (!curl) return false;
-  std::FILE* file = platform::OpenFile(destination, "wb");
+  std::FILE* file = OpenDownloadDestination(destination);
   if (!file) {
     curl_easy_cleanup(curl);
     return false;
   }
+  std::setvbuf(file, nullptr, _IOFBF, kDownloadWriteBytes);
   const std::string address = UrlBytes(url);
   const TransferLimits& limits = CurrentTransferLimits();
   FileReceiver receiver;
