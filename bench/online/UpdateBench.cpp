@@ -22,8 +22,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "ProgramFixture.h"
 #include "SigningKey.h"
@@ -41,11 +44,22 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
+// A request to the site and when it came.
+struct Request {
+  std::string path;
+  Clock::time_point at;
+};
+
 // The site of one release: every file served from memory as it is, the installer
-// without a copy per request.
+// without a copy per request. It notes when each request came.
 class ReleaseSite {
  public:
   explicit ReleaseSite(std::map<std::string, std::string> files) : files_(std::move(files)) {
+    server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back({request.path, Clock::now()});
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
     for (const auto& [name, bytes] : files_) {
       const std::string* body = &bytes;
       server_.Get("/" + name, [body](const httplib::Request&, httplib::Response& response) {
@@ -72,12 +86,45 @@ class ReleaseSite {
   }
   std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
+  // The requests since the last call.
+  std::vector<Request> TakeRequests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(requests_, {});
+  }
+
  private:
   std::map<std::string, std::string> files_;
+  std::mutex mutex_;
+  std::vector<Request> requests_;
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;
 };
+
+// One update, in seconds from the question: when the download was done (the manifest
+// is asked for), when the elevated copy checked the site (its own look at
+// software_version.txt, after the manifest), and when the installer started. Negative
+// `started` when the update did not start it.
+struct UpdateTimes {
+  double downloaded = 0;
+  double elevatedChecked = 0;
+  double started = -1;
+};
+
+// The phases of an update from the site's requests after the question.
+void ReadPhases(const std::vector<Request>& requests, Clock::time_point asked, UpdateTimes& times) {
+  bool manifest = false;
+  int versionChecks = 0;
+  for (const Request& request : requests) {
+    if (request.at < asked) continue;
+    if (request.path == "/update-manifest.txt" && !manifest) {
+      manifest = true;
+      times.downloaded = Seconds(asked, request.at);
+    } else if (manifest && request.path == "/software_version.txt" && ++versionChecks == 2) {
+      times.elevatedChecked = Seconds(asked, request.at);
+    }
+  }
+}
 
 // The process tests' setting for the runs: the user's data folder, the administrator's
 // settings naming the site and the update key, and elevation granted.
@@ -102,9 +149,8 @@ class UpdateSetting : public ProgramFixture {
   std::string Folder() const { return dir_.path(); }
   std::string StartRecord() const { return dir_ / "installer-started"; }
 
-  // Seconds from the update question to the installer's mark, or a negative number
-  // when the update did not start it.
-  double TimeUpdate() {
+  // One update through `site`.
+  UpdateTimes TimeUpdate(ReleaseSite& site) {
     std::filesystem::remove(StartRecord());
     std::filesystem::remove(dir_ / "pkexec.log");
     std::atomic<bool> asked{false};
@@ -130,6 +176,7 @@ class UpdateSetting : public ProgramFixture {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
     });
+    site.TakeRequests();
     const RunResult result = RunOrvanel({dir_ / "report.xyz"}, options);
     // The installer starts detached; its mark may come after the run has ended.
     const auto deadline = Clock::now() + std::chrono::seconds(10);
@@ -138,12 +185,15 @@ class UpdateSetting : public ProgramFixture {
     stop = true;
     watcher.join();
     RemoveRunFolders();
+    UpdateTimes times;
     if (result.exitCode != 0 || !asked || startedAt == Clock::time_point{}) {
       std::fprintf(stderr, "the update did not start its installer (exit %d):\n%s\n", result.exitCode,
                    result.err.c_str());
-      return -1;
+      return times;
     }
-    return Seconds(askedAt, startedAt);
+    ReadPhases(site.TakeRequests(), askedAt, times);
+    times.started = Seconds(askedAt, startedAt);
+    return times;
   }
 
  private:
@@ -192,29 +242,36 @@ int Main(long mebibytes, int rounds) {
   setting->UseSite(site->Base(), *publisher);
   const std::string curlFile = setting->Folder() + "/curl.out";
 
-  double bestCurl = 1e300, bestOrvanel = 1e300;
+  double bestCurl = 1e300;
+  UpdateTimes best;
+  best.started = 1e300;
   for (int round = 0; round < rounds; ++round) {
-    double curl = 0, orvanel = 0;
+    double curl = 0;
+    UpdateTimes orvanel;
     if (round % 2 == 0) {
       curl = TimeCurl(site->Base() + "/installer.exe", curlFile);
-      orvanel = setting->TimeUpdate();
+      orvanel = setting->TimeUpdate(*site);
     } else {
-      orvanel = setting->TimeUpdate();
+      orvanel = setting->TimeUpdate(*site);
       curl = TimeCurl(site->Base() + "/installer.exe", curlFile);
     }
     std::filesystem::remove(curlFile);
-    if (curl < 0 || orvanel < 0) {
+    if (curl < 0 || orvanel.started < 0) {
       std::fprintf(stderr, "round %d failed\n", round + 1);
       return 1;
     }
     bestCurl = std::min(bestCurl, curl);
-    bestOrvanel = std::min(bestOrvanel, orvanel);
+    if (orvanel.started < best.started) best = orvanel;
   }
+  const double bestOrvanel = best.started;
   const double ratio = bestOrvanel / bestCurl;
   std::printf("update of a %ld MiB installer from loopback, from \"Yes\" to its start, best of %d\n",
               mebibytes, rounds);
   std::printf("  curl -o (floor):   %8.3f s\n", bestCurl);
-  std::printf("  Orvanel update:    %8.3f s  (download, elevated copy, verification, start)\n", bestOrvanel);
+  std::printf("  Orvanel update:    %8.3f s\n", bestOrvanel);
+  std::printf("    download:                          %8.3f s\n", best.downloaded);
+  std::printf("    manifest, elevation, site check:   %8.3f s\n", best.elevatedChecked - best.downloaded);
+  std::printf("    copy, hash, verification, start:   %8.3f s\n", bestOrvanel - best.elevatedChecked);
   std::printf("  update / floor = %.2fx (goal <= %.2fx) %s\n", ratio, kGoal, ratio <= kGoal ? "met" : "NOT MET");
   return 0;
 }

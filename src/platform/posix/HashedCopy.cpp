@@ -127,11 +127,13 @@ std::optional<std::string> CopyHashed(int in, int out, uint64_t size) {
   if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
   // The copy and the hash take about as long each: the hash follows the copy a piece
   // behind on a thread of its own; without one, the whole copy is hashed after it.
+  // A file of one piece is copied and hashed on this thread.
   bool copied = false, hashed = false;
   CopyProgress progress;
   std::thread hasher;
   try {
-    hasher = std::thread([&] { hashed = HashAll(digest.get(), out, size, &progress); });
+    if (size > kPieceBytes)
+      hasher = std::thread([&] { hashed = HashAll(digest.get(), out, size, &progress); });
   } catch (const std::system_error&) {
   }
   if (hasher.joinable()) {
