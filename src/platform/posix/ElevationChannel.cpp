@@ -18,6 +18,10 @@ namespace {
 
 // How long the root copy waits for the caller to go on before it gives up.
 constexpr int kCallerSilenceMs = 60000;
+// How long copying a file handed over may take at most. A file on a file system that its
+// owner serves (FUSE) can hold a read for ever; the alarm then ends the root copy, with
+// nothing started.
+constexpr unsigned kCopySeconds = 600;
 constexpr size_t kMaxLineBytes = 4096;
 // The answer that hands a file over; it comes with the open file attached.
 constexpr char kOpenAnswer[] = "OPEN";
@@ -180,7 +184,11 @@ std::optional<ReceivedFile> RequestCallerFile(const std::string& name, uint64_t 
   if (fstat(file, &info) == 0 && S_ISREG(info.st_mode) &&
       static_cast<uint64_t>(info.st_size) <= maxBytes) {
     const uint64_t size = static_cast<uint64_t>(info.st_size);
-    if (const auto sha256 = CopyHashed(file, fd, size)) received = ReceivedFile{size, *sha256};
+    signal(SIGALRM, SIG_DFL);
+    alarm(kCopySeconds);
+    const auto sha256 = CopyHashed(file, fd, size);
+    alarm(0);
+    if (sha256) received = ReceivedFile{size, *sha256};
   }
   close(file);
   return received;
