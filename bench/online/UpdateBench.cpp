@@ -9,7 +9,9 @@
 // Usage: update_bench [MEBIBYTES] [ROUNDS]   (default 256 and 5; must run as root, which
 // the stand-in's mounts need)
 #include <httplib.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,16 +65,18 @@ class ReleaseSite {
     for (const auto& [name, bytes] : files_) {
       const std::string* body = &bytes;
       server_.Get("/" + name, [body](const httplib::Request&, httplib::Response& response) {
-        response.set_content_provider(body->size(), "application/octet-stream",
-                                      [body](size_t offset, size_t length, httplib::DataSink& sink) {
-                                        return sink.write(body->data() + offset, std::min(length, body->size() - offset));
-                                      });
+        response.set_content_provider(
+            body->size(), "application/octet-stream",
+            [body](size_t offset, size_t length, httplib::DataSink& sink) {
+              return sink.write(body->data() + offset, std::min(length, body->size() - offset));
+            });
       });
     }
     // The usage report and the catalogue check find nothing to do.
-    server_.Get("/analytics/analytics.php", [](const httplib::Request&, httplib::Response& response) {
-      response.set_content("", "text/plain");
-    });
+    server_.Get("/analytics/analytics.php",
+                [](const httplib::Request&, httplib::Response& response) {
+                  response.set_content("", "text/plain");
+                });
     server_.Get("/data_version.txt", [](const httplib::Request&, httplib::Response& response) {
       response.set_content("0", "text/plain");
     });
@@ -165,30 +169,46 @@ class UpdateSetting : public ProgramFixture {
         asked = true;
       }
     };
+    // The mark is waited for on the folder's events, so that the waiting takes no
+    // processor time from the update.
+    const int events = inotify_init1(IN_CLOEXEC);
+    if (events < 0 || inotify_add_watch(events, dir_.path().c_str(), IN_CREATE) < 0)
+      throw std::runtime_error("cannot watch " + dir_.path());
     std::atomic<bool> stop{false};
-    Clock::time_point startedAt{};
+    std::atomic<bool> started{false};
+    Clock::time_point startedAt{};  // written by the watcher before `started`
     std::thread watcher([&] {
+      alignas(inotify_event) char buffer[4096];
       while (!stop) {
-        if (asked && access(StartRecord().c_str(), F_OK) == 0) {
-          startedAt = Clock::now();
-          return;
+        pollfd ready{events, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0) continue;
+        const ssize_t n = read(events, buffer, sizeof buffer);
+        const Clock::time_point now = Clock::now();
+        for (ssize_t at = 0; at < n;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+          if (event->len > 0 && dir_ / event->name == StartRecord() && asked) {
+            startedAt = now;
+            started = true;
+            return;
+          }
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
     });
     site.TakeRequests();
     const RunResult result = RunOrvanel({dir_ / "report.xyz"}, options);
     // The installer starts detached; its mark may come after the run has ended.
     const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (startedAt == Clock::time_point{} && Clock::now() < deadline && asked)
+    while (!started && Clock::now() < deadline && asked)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stop = true;
     watcher.join();
+    close(events);
     RemoveRunFolders();
     UpdateTimes times;
-    if (result.exitCode != 0 || !asked || startedAt == Clock::time_point{}) {
-      std::fprintf(stderr, "the update did not start its installer (exit %d):\n%s\n", result.exitCode,
-                   result.err.c_str());
+    if (result.exitCode != 0 || !asked || !started) {
+      std::fprintf(stderr, "the update did not start its installer (exit %d):\n%s\n",
+                   result.exitCode, result.err.c_str());
       return times;
     }
     ReadPhases(site.TakeRequests(), askedAt, times);
@@ -214,7 +234,8 @@ double TimeCurl(const std::string& url, const std::string& file) {
   const char* argv[] = {"curl", "-s", "-o", file.c_str(), url.c_str(), nullptr};
   const auto start = Clock::now();
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  if (posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   const double seconds = Seconds(start, Clock::now());
@@ -225,20 +246,23 @@ double TimeCurl(const std::string& url, const std::string& file) {
 std::string PaddedInstaller(const std::string& record, size_t length) {
   std::string installer = "#!/bin/sh\n: > '" + record + "'\nexit 0\n";
   installer.reserve(length);
-  for (size_t i = installer.size(); i < length; ++i) installer.push_back(static_cast<char>(i * 131 % 251));
+  for (size_t i = installer.size(); i < length; ++i)
+    installer.push_back(static_cast<char>(i * 131 % 251));
   return installer;
 }
 
 int Main(long mebibytes, int rounds) {
   if (geteuid() != 0) {
-    std::fprintf(stderr, "update bench: needs root (the pkexec stand-in is mounted for each run)\n");
+    std::fprintf(stderr,
+                 "update bench: needs root (the pkexec stand-in is mounted for each run)\n");
     return 1;
   }
   const auto publisher = std::make_unique<SigningKey>(SigningKey::Rsa(2048));
   // The installer names the setting's record, so the setting comes before the site.
   const auto setting = std::make_unique<UpdateSetting>();
-  const auto site = std::make_unique<ReleaseSite>(SignRelease(
-      PaddedInstaller(setting->StartRecord(), static_cast<size_t>(mebibytes) << 20), "0.3", *publisher));
+  const auto site = std::make_unique<ReleaseSite>(
+      SignRelease(PaddedInstaller(setting->StartRecord(), static_cast<size_t>(mebibytes) << 20),
+                  "0.3", *publisher));
   setting->UseSite(site->Base(), *publisher);
   const std::string curlFile = setting->Folder() + "/curl.out";
 
@@ -265,14 +289,18 @@ int Main(long mebibytes, int rounds) {
   }
   const double bestOrvanel = best.started;
   const double ratio = bestOrvanel / bestCurl;
-  std::printf("update of a %ld MiB installer from loopback, from \"Yes\" to its start, best of %d\n",
-              mebibytes, rounds);
+  std::printf(
+      "update of a %ld MiB installer from loopback, from \"Yes\" to its start, best of %d\n",
+      mebibytes, rounds);
   std::printf("  curl -o (floor):   %8.3f s\n", bestCurl);
   std::printf("  Orvanel update:    %8.3f s\n", bestOrvanel);
   std::printf("    download:                          %8.3f s\n", best.downloaded);
-  std::printf("    manifest, elevation, site check:   %8.3f s\n", best.elevatedChecked - best.downloaded);
-  std::printf("    copy, hash, verification, start:   %8.3f s\n", bestOrvanel - best.elevatedChecked);
-  std::printf("  update / floor = %.2fx (goal <= %.2fx) %s\n", ratio, kGoal, ratio <= kGoal ? "met" : "NOT MET");
+  std::printf("    manifest, elevation, site check:   %8.3f s\n",
+              best.elevatedChecked - best.downloaded);
+  std::printf("    copy, hash, verification, start:   %8.3f s\n",
+              bestOrvanel - best.elevatedChecked);
+  std::printf("  update / floor = %.2fx (goal <= %.2fx) %s\n", ratio, kGoal,
+              ratio <= kGoal ? "met" : "NOT MET");
   return 0;
 }
 

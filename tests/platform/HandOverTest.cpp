@@ -38,15 +38,17 @@ std::string Pattern(size_t length) {
   return bytes;
 }
 
-int OpenCopy(const std::string& path) { return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); }
+int OpenCopy(const std::string& path) {
+  return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
 
 // --- The copy and its hash --------------------------------------------------------
 
 struct CopyCase {
   const char* name;
-  size_t length;        // of the source file
-  size_t asked;         // bytes the copy is asked for
-  const char* folder;   // where the source lies; elsewhere than the copy when set
+  size_t length;       // of the source file
+  size_t asked;        // bytes the copy is asked for
+  const char* folder;  // where the source lies; elsewhere than the copy when set
   bool copied;
 };
 
@@ -120,7 +122,9 @@ TEST(CopyHashedFailureTest, ASourceThatCannotBeReadGivesNothing) {
 
 class DescriptorPassingTest : public testing::Test {
  protected:
-  DescriptorPassingTest() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends_), 0); }
+  DescriptorPassingTest() {
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends_), 0);
+  }
   ~DescriptorPassingTest() override {
     close(ends_[0]);
     close(ends_[1]);
@@ -249,7 +253,8 @@ TEST_F(CallerAnswerTest, AFileHandedOverIsCopiedWhereverTheCallerMovedItsPositio
   const std::string bytes = Pattern(300000);
   test::WriteFile(dir_ / "installer.exe", bytes);
   const auto moveToTheMiddle = [](int fd) { lseek(fd, 150000, SEEK_SET); };
-  EXPECT_TRUE(RequestAnsweredBy(HandOver(dir_ / "installer.exe", O_RDONLY, moveToTheMiddle), dir_ / "copy"));
+  EXPECT_TRUE(RequestAnsweredBy(HandOver(dir_ / "installer.exe", O_RDONLY, moveToTheMiddle),
+                                dir_ / "copy"));
   EXPECT_EQ(test::ReadFile(dir_ / "copy"), bytes);
 }
 

@@ -66,7 +66,8 @@ bool SendLineWithDescriptor(int socket, const std::string& line, int fd) {
   return sent == static_cast<ssize_t>(line.size());
 }
 
-std::optional<LineWithDescriptor> ReceiveLineWithDescriptor(int socket, int waitMs, size_t maxBytes) {
+std::optional<LineWithDescriptor> ReceiveLineWithDescriptor(int socket, int waitMs,
+                                                            size_t maxBytes) {
   LineWithDescriptor received;
   bool single = true;
   // A byte at a time, so that nothing after the line is taken from the socket.

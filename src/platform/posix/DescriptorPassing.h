@@ -19,6 +19,7 @@ struct LineWithDescriptor {
   std::string line;
   int fd = -1;
 };
-std::optional<LineWithDescriptor> ReceiveLineWithDescriptor(int socket, int waitMs, size_t maxBytes);
+std::optional<LineWithDescriptor> ReceiveLineWithDescriptor(int socket, int waitMs,
+                                                            size_t maxBytes);
 
 }  // namespace orvanel::platform::posix

@@ -36,7 +36,8 @@ bool CopyThroughBuffer(int in, int out, off_t offset, size_t length) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     for (ssize_t done = 0; done < n;) {
-      const ssize_t w = pwrite(out, block.data() + done, static_cast<size_t>(n - done), offset + done);
+      const ssize_t w =
+          pwrite(out, block.data() + done, static_cast<size_t>(n - done), offset + done);
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) return false;
       done += w;
@@ -71,7 +72,6 @@ bool HashPiece(EVP_MD_CTX* digest, int out, off_t offset, size_t length) {
   munmap(piece, length);
   return hashed;
 }
-
 
 // How far the copy has come, for the thread that hashes behind it.
 class CopyProgress {
@@ -140,7 +140,8 @@ std::optional<std::string> CopyHashed(int in, int out, uint64_t size) {
     copied = CopyAll(in, out, size, &progress);
     hasher.join();
   } else {
-    copied = CopyAll(in, out, size, nullptr) && (hashed = HashAll(digest.get(), out, size, nullptr));
+    copied =
+        CopyAll(in, out, size, nullptr) && (hashed = HashAll(digest.get(), out, size, nullptr));
   }
   if (!copied || !hashed) return std::nullopt;
   unsigned char sum[EVP_MAX_MD_SIZE];
