@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -119,14 +121,28 @@ size_t ReceiveText(char* data, size_t size, size_t count, void* receiver) {
   return size * count;
 }
 
+// A download's file and what it gathered for it: the receiver is handed a few kilobytes
+// at a time, which are written out a mebibyte at a time.
 struct FileReceiver : Receiver {
   std::FILE* file = nullptr;
+  std::unique_ptr<char[]> gathered{new char[kDownloadWriteBytes]};
+  size_t gatheredBytes = 0;
+
+  bool WriteGathered() {
+    const size_t bytes = std::exchange(gatheredBytes, 0);
+    return std::fwrite(gathered.get(), 1, bytes, file) == bytes;
+  }
 };
 
 size_t ReceiveIntoFile(char* data, size_t size, size_t count, void* receiver) {
   auto& file = *static_cast<FileReceiver*>(receiver);
-  if (!file.Accept(size * count)) return 0;
-  return std::fwrite(data, 1, size * count, file.file);
+  const size_t bytes = size * count;
+  if (!file.Accept(bytes)) return 0;
+  if (file.gatheredBytes + bytes > kDownloadWriteBytes && !file.WriteGathered()) return 0;
+  if (bytes >= kDownloadWriteBytes) return std::fwrite(data, 1, bytes, file.file);
+  std::memcpy(file.gathered.get() + file.gatheredBytes, data, bytes);
+  file.gatheredBytes += bytes;
+  return bytes;
 }
 
 // A report's answer is of no use, but goes to standard output, as much of it as a text
@@ -230,6 +246,7 @@ std::optional<std::string> HttpGetText(const Text& url) {
 
 bool HttpDownloadFile(const Text& url, const Text& destination,
                       platform::ui::ProgressWindow* progress) {
+  FileReceiver receiver;  // first: its buffer is the one thing here that may throw
   CURL* curl = curl_easy_init();
   if (!curl) return false;
   std::FILE* file = OpenDownloadDestination(destination);
@@ -237,10 +254,8 @@ bool HttpDownloadFile(const Text& url, const Text& destination,
     curl_easy_cleanup(curl);
     return false;
   }
-  std::setvbuf(file, nullptr, _IOFBF, kDownloadWriteBytes);
   const std::string address = UrlBytes(url);
   const TransferLimits& limits = CurrentTransferLimits();
-  FileReceiver receiver;
   receiver.curl = curl;
   receiver.maxBytes = limits.downloadMaxBytes;
   receiver.file = file;
@@ -264,9 +279,10 @@ bool HttpDownloadFile(const Text& url, const Text& destination,
   outcome.tooLarge = receiver.tooLarge || outcome.result == CURLE_FILESIZE_EXCEEDED;
   curl_easy_cleanup(curl);
   // A file whose last bytes could not be written out is no complete download either.
+  const bool written = receiver.WriteGathered();
   const bool closed = std::fclose(file) == 0;
   if (ReportFailure(address, outcome)) return false;
-  return closed;
+  return written && closed;
 }
 
 }  // namespace orvanel
