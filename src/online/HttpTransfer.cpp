@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +20,9 @@ namespace {
 
 // The receive buffer of a file download, as large as the curl tool's own.
 constexpr long kDownloadBlockBytes = 100 * 1024;
+// What a download gathers before it writes: a few hundred writes for an installer of
+// hundreds of megabytes, not tens of thousands.
+constexpr size_t kDownloadWriteBytes = 1 << 20;
 
 // Only the answer that was asked for counts: a redirect (never followed) or an error
 // status carries some other page, which must not be taken for the file or the text.
@@ -129,14 +134,28 @@ size_t ReceiveText(char* data, size_t size, size_t count, void* receiver) {
   return size * count;
 }
 
+// A download's file and what it gathered for it: the receiver is handed a few kilobytes
+// at a time, which are written out a mebibyte at a time.
 struct FileReceiver : Receiver {
   std::FILE* file = nullptr;
+  std::unique_ptr<char[]> gathered{new char[kDownloadWriteBytes]};
+  size_t gatheredBytes = 0;
+
+  bool WriteGathered() {
+    const size_t bytes = std::exchange(gatheredBytes, 0);
+    return std::fwrite(gathered.get(), 1, bytes, file) == bytes;
+  }
 };
 
 size_t ReceiveIntoFile(char* data, size_t size, size_t count, void* receiver) {
   auto& file = *static_cast<FileReceiver*>(receiver);
-  if (!file.Accept(size * count)) return 0;
-  return std::fwrite(data, 1, size * count, file.file);
+  const size_t bytes = size * count;
+  if (!file.Accept(bytes)) return 0;
+  if (file.gatheredBytes + bytes > kDownloadWriteBytes && !file.WriteGathered()) return 0;
+  if (bytes >= kDownloadWriteBytes) return std::fwrite(data, 1, bytes, file.file);
+  std::memcpy(file.gathered.get() + file.gatheredBytes, data, bytes);
+  file.gatheredBytes += bytes;
+  return bytes;
 }
 
 // A report's answer is of no use, but goes to standard output, as much of it as a text
@@ -177,6 +196,18 @@ int ReportProgress(void* report, curl_off_t total, curl_off_t now, curl_off_t, c
     progress.window->SetPosition(position);
   }
   return 0;
+}
+
+// The file a download writes, empty. A new or empty file is opened as it is: truncating
+// a file, even an empty one, makes ext4 write all of it out to the disk when it is closed
+// (its guard for files rewritten in place), which would cost a large download most of
+// its speed. Only a file with something in it is cut.
+std::FILE* OpenDownloadDestination(const Text& destination) {
+  if (std::FILE* existing = platform::OpenFile(destination, "r+b")) {
+    if (std::fseek(existing, 0, SEEK_END) == 0 && std::ftell(existing) == 0) return existing;
+    std::fclose(existing);
+  }
+  return platform::OpenFile(destination, "wb");
 }
 
 }  // namespace
@@ -233,18 +264,18 @@ std::optional<std::string> HttpGetText(const Text& url) {
 
 bool HttpDownloadFile(const Text& url, const Text& destination,
                       platform::ui::ProgressWindow* progress) {
+  FileReceiver receiver;  // first: its buffer is the one thing here that may throw
   const std::string address = UrlBytes(url);
   const CurlLibrary* api = CurlFor(address);
   if (!api) return false;
   CURL* curl = api->easyInit();
   if (!curl) return false;
-  std::FILE* file = platform::OpenFile(destination, "wb");
+  std::FILE* file = OpenDownloadDestination(destination);
   if (!file) {
     api->easyCleanup(curl);
     return false;
   }
   const TransferLimits& limits = CurrentTransferLimits();
-  FileReceiver receiver;
   receiver.api = api;
   receiver.curl = curl;
   receiver.maxBytes = limits.downloadMaxBytes;
@@ -269,9 +300,10 @@ bool HttpDownloadFile(const Text& url, const Text& destination,
   outcome.tooLarge = receiver.tooLarge || outcome.result == CURLE_FILESIZE_EXCEEDED;
   api->easyCleanup(curl);
   // A file whose last bytes could not be written out is no complete download either.
+  const bool written = receiver.WriteGathered();
   const bool closed = std::fclose(file) == 0;
   if (ReportFailure(*api, address, outcome)) return false;
-  return closed;
+  return written && closed;
 }
 
 }  // namespace orvanel

@@ -186,6 +186,8 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
     poll(fds, 3, options.killAfter ? 5 : 200);
     if (fds[0].revents) DrainInto(out[0], result.out, outOpen);
     if (fds[1].revents) DrainInto(err[0], result.err, errOpen);
+    if ((fds[0].revents || fds[1].revents) && options.onOutput)
+      options.onOutput(result.out, result.err);
     if (in[1] >= 0 && fds[2].revents) {
       const ssize_t n = write(in[1], options.input.data() + written, options.input.size() - written);
       if (n > 0) written += static_cast<size_t>(n);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -65,6 +66,9 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> bindMounts;
   int timeoutSeconds = 60;                      // killed after that
   std::optional<std::chrono::milliseconds> killAfter;  // killed sooner, as a crash would
+  // Called with what the run wrote so far each time more of it arrived, as it arrives:
+  // for a watcher that must know when a question was asked.
+  std::function<void(const std::string& out, const std::string& err)> onOutput;
 };
 
 // Runs a program with an argument vector (argv[0] is the program) and waits for it.

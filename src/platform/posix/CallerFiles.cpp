@@ -10,7 +10,7 @@ namespace orvanel::platform::posix {
 namespace {
 
 int CreateCopy(const std::string& copy) {
-  return open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  return open(copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 template <typename Fill>
@@ -41,7 +41,7 @@ std::optional<ReceivedFile> CopyOwnFile(const std::string& source, uint64_t maxB
   }
   const uint64_t size = static_cast<uint64_t>(info.st_size);
   auto received = MakeCopy(copy, [&](int fd) -> std::optional<ReceivedFile> {
-    const auto sha256 = CopyHashed(in, fd, size, -1);
+    const auto sha256 = CopyHashed(in, fd, size);
     if (!sha256) return std::nullopt;
     return ReceivedFile{size, *sha256};
   });

@@ -1,5 +1,5 @@
 // Copies of files made by the root copy in its protected folder: created exclusively
-// (mode 0600, never through a link), and hashed as they are written.
+// (mode 0600, never through a link), and hashed as they are made.
 #pragma once
 
 #include <optional>

@@ -2,15 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <memory>
 
 #include "platform/posix/DescriptorIo.h"
+#include "platform/posix/DescriptorPassing.h"
 #include "platform/posix/HashedCopy.h"
 
 namespace orvanel::platform::posix {
@@ -18,8 +18,13 @@ namespace {
 
 // How long the root copy waits for the caller to go on before it gives up.
 constexpr int kCallerSilenceMs = 60000;
+// How long copying a file handed over may take at most. A file on a file system that its
+// owner serves (FUSE) can hold a read for ever; the alarm then ends the root copy, with
+// nothing started.
+constexpr unsigned kCopySeconds = 600;
 constexpr size_t kMaxLineBytes = 4096;
-constexpr size_t kBlockBytes = 64 * 1024;
+// The answer that hands a file over; it comes with the open file attached.
+constexpr char kOpenAnswer[] = "OPEN";
 
 struct Channel {
   int in = -1;
@@ -90,9 +95,12 @@ bool IsPlainFileName(const std::string& name) {
          name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-// The user's side of one request: the file's bytes when it is a regular file of at
-// most `maxBytes`, else a refusal. Opened without blocking, so a FIFO cannot hold it.
-void ServeFile(int out, const std::string& folder, const std::string& request) {
+// The user's side of one request: the open file, when it is a regular file of at most
+// `maxBytes`, else a refusal. Opened without blocking, so a FIFO cannot hold it. A file
+// taken is removed at once, but stays open here (returned, -1 for none): whoever closes
+// the last hold on a large removed file waits while its pages and blocks are freed,
+// which is better done once the root copy has ended than by the root copy meanwhile.
+int ServeFile(int channel, const std::string& folder, const std::string& request) {
   const size_t firstSpace = request.find(' ');
   const size_t secondSpace = request.find(' ', firstSpace + 1);
   const std::string verb = request.substr(0, firstSpace);
@@ -109,27 +117,17 @@ void ServeFile(int out, const std::string& folder, const std::string& request) {
   if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
       static_cast<uint64_t>(info.st_size) > *maxBytes) {
     if (fd >= 0) close(fd);
-    WriteAll(out, "-\n", 2);
-    return;
+    WriteAll(channel, "-\n", 2);
+    return -1;
   }
-  // The length promised is the length sent: a file that shrinks meanwhile is padded
-  // with zeros, which its digest then refuses.
-  const uint64_t size = static_cast<uint64_t>(info.st_size);
-  const std::string header = std::to_string(size) + "\n";
-  bool ok = WriteAll(out, header.data(), header.size());
-  std::unique_ptr<char[]> block(new char[kBlockBytes]());
-  for (uint64_t left = size; ok && left > 0;) {
-    const size_t want = left < kBlockBytes ? static_cast<size_t>(left) : kBlockBytes;
-    ssize_t n = read(fd, block.get(), want);
-    if (n <= 0) {
-      std::fill(block.get(), block.get() + want, 0);
-      n = static_cast<ssize_t>(want);
-    }
-    ok = WriteAll(out, block.get(), static_cast<size_t>(n));
-    left -= static_cast<uint64_t>(n);
+  // The root copy reads the file itself, at its own offsets, and hashes its own copy.
+  const bool handed = SendLineWithDescriptor(channel, std::string(kOpenAnswer) + "\n", fd);
+  if (handed && verb == "TAKE") {
+    unlink(path.c_str());
+    return fd;
   }
   close(fd);
-  if (ok && verb == "TAKE") unlink(path.c_str());
+  return -1;
 }
 
 void ShowRelayedMessage(const std::string& line) {
@@ -171,20 +169,29 @@ std::optional<ReceivedFile> RequestCallerFile(const std::string& name, uint64_t 
     Close(channel);
     return std::nullopt;
   }
-  const std::optional<std::string> answer = ReadLine(channel.in, kCallerSilenceMs);
-  if (answer && *answer == "-") return std::nullopt;
-  const std::optional<uint64_t> size = answer ? ParseSize(*answer) : std::nullopt;
-  if (!size || *size > maxBytes) {
+  const auto answer = ReceiveLineWithDescriptor(channel.in, kCallerSilenceMs, kMaxLineBytes);
+  if (answer && answer->line == "-" && answer->fd < 0) return std::nullopt;
+  if (!answer || answer->line != kOpenAnswer || answer->fd < 0) {
+    if (answer && answer->fd >= 0) close(answer->fd);
     Close(channel);
     return std::nullopt;
   }
-  const std::optional<std::string> sha256 = CopyHashed(channel.in, fd, *size, kCallerSilenceMs);
-  if (!sha256) {
-    // The rest never came, or could not be kept: the channel is out of step for good.
-    Close(channel);
-    return std::nullopt;
+  // What was handed over is the caller's: it may be anything, and may change while it
+  // is copied. Only the copy is hashed, and only a regular file within the limit taken.
+  const int file = answer->fd;
+  struct stat info {};
+  std::optional<ReceivedFile> received;
+  if (fstat(file, &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<uint64_t>(info.st_size) <= maxBytes) {
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
+    signal(SIGALRM, SIG_DFL);
+    alarm(kCopySeconds);
+    const auto sha256 = CopyHashed(file, fd, size);
+    alarm(0);
+    if (sha256) received = ReceivedFile{size, *sha256};
   }
-  return ReceivedFile{*size, *sha256};
+  close(file);
+  return received;
 }
 
 void SendCallerMessage(const Text& text, const Text& caption, ui::MessageIcon icon) {
@@ -198,46 +205,40 @@ void SendCallerMessage(const Text& text, const Text& caption, ui::MessageIcon ic
 
 bool RunElevatedCopy(const std::vector<std::string>& argv, const std::string& dataFolder) {
   if (argv.empty()) return false;
-  int toChild[2];
-  int fromChild[2];
-  if (pipe2(toChild, O_CLOEXEC) != 0) return false;
-  if (pipe2(fromChild, O_CLOEXEC) != 0) {
-    close(toChild[0]);
-    close(toChild[1]);
-    return false;
-  }
+  // A local socket, so that files can be handed over open.
+  int channel[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return false;
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
-    dup2(toChild[0], 0);
-    dup2(fromChild[1], 1);
+    dup2(channel[1], 0);
+    dup2(channel[1], 1);
     execv(args[0], args.data());
     _exit(127);
   }
-  close(toChild[0]);
-  close(fromChild[1]);
+  close(channel[1]);
   if (child < 0) {
-    close(toChild[1]);
-    close(fromChild[0]);
+    close(channel[0]);
     return false;
   }
   // The copy may end while a file is on its way to it.
   const auto previous = signal(SIGPIPE, SIG_IGN);
   // The copy may wait as long as the administrator takes to answer: no time limit here.
-  while (const auto line = ReadLine(fromChild[0], -1)) {
+  std::vector<int> taken;
+  while (const auto line = ReadLine(channel[0], -1)) {
     if (line->rfind("FILE ", 0) == 0 || line->rfind("TAKE ", 0) == 0) {
-      ServeFile(toChild[1], dataFolder, *line);
+      if (const int fd = ServeFile(channel[0], dataFolder, *line); fd >= 0) taken.push_back(fd);
     } else if (line->rfind("MSG ", 0) == 0) {
       ShowRelayedMessage(*line);
     }
   }
-  close(toChild[1]);
-  close(fromChild[0]);
+  close(channel[0]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  for (const int fd : taken) close(fd);
   signal(SIGPIPE, previous);
   return true;
 }

@@ -1,13 +1,13 @@
-// The pipe between the user's process and the root copy that pkexec starts for it.
-// The root copy never opens anything of the user's: it asks the user's process for a
+// The local socket between the user's process and the root copy that pkexec starts for
+// it. The root copy never opens anything of the user's: it asks the user's process for a
 // file of the user's data folder by name, and that process, with the user's own rights,
-// sends its bytes (or refuses). The root copy's messages travel the other way and are
-// shown by the user's process in the user's own frontend.
+// opens it and hands the open file over (or refuses). The root copy's messages travel the
+// other way and are shown by the user's process in the user's own frontend.
 //
-// Root copy to user (the root copy's standard output): "FILE <max> <name>\n" (send a
-// copy), "TAKE <max> <name>\n" (send it, then remove it) and "MSG <icon> <caption>\t<text>\n"
-// (backslash, line feed and tab escaped). User to root copy (its standard input):
-// "<size>\n" and the bytes, or "-\n".
+// Root copy to user (the root copy's standard output): "FILE <max> <name>\n" (hand it
+// over), "TAKE <max> <name>\n" (hand it over, then remove it) and "MSG <icon>
+// <caption>\t<text>\n" (backslash, line feed and tab escaped). User to root copy (its
+// standard input, the same socket): "OPEN\n" with the open file attached, or "-\n".
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@
 
 namespace orvanel::platform::posix {
 
-// What arrived of a file: its length and SHA-256, computed as it was written.
+// What arrived of a file: its length and the SHA-256 of the copy that was made of it.
 struct ReceivedFile {
   uint64_t size = 0;
   std::string sha256;
@@ -30,16 +30,17 @@ struct ReceivedFile {
 // copy prints can reach the channel.
 void OpenCallerChannel();
 
-// Asks the caller for its data-folder file `name` and writes what arrives into `fd`.
-// Nothing when the caller refuses, the file is over `maxBytes`, or the caller stops
-// answering for a minute; after a broken answer the channel is closed for good.
+// Asks the caller for its data-folder file `name` and copies the file handed over into
+// `fd` (this process's own, open for reading and writing). Nothing when the caller
+// refuses, hands over no regular file or one over `maxBytes`, or stops answering for a
+// minute; after a broken answer the channel is closed for good.
 std::optional<ReceivedFile> RequestCallerFile(const std::string& name, uint64_t maxBytes,
                                               bool take, int fd);
 
 // Shows a message box with an OK button in the caller's frontend.
 void SendCallerMessage(const Text& text, const Text& caption, ui::MessageIcon icon);
 
-// In the user's process: starts `argv` (pkexec and its request) with the channel on its
+// In the user's process: starts `argv` (pkexec and its request) with the channel as its
 // standard input and output, serves its requests from `dataFolder` and shows its
 // messages until it ends. False when it could not be started.
 bool RunElevatedCopy(const std::vector<std::string>& argv, const std::string& dataFolder);
