@@ -86,6 +86,7 @@ TEST_P(CopyHashedTest, HashesWhatItCopied) {
   EXPECT_EQ(*sha256, Sha256(copy));
 }
 
+// Larger than the copier's ring of blocks, so that its slots are reused.
 constexpr size_t kPiece = 8 << 20;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CopyCase{"PiecesAndATail", 2 * kPiece + 4099, 2 * kPiece + 4099, nullptr, true},
                     CopyCase{"OnlyTheBytesAskedFor", kPiece + 10, kPiece + 3, nullptr, true},
                     CopyCase{"SourceShorterThanAsked", kPiece + 10, kPiece + 11, nullptr, false},
-                    // Between file systems the kernel copies nothing itself.
+                    // The source on another file system than the copy.
                     CopyCase{"FromAnotherFileSystem", kPiece + 77, kPiece + 77, "/dev/shm", true},
                     CopyCase{"ShorterOnAnotherFileSystem", 500, 501, "/dev/shm", false}),
     test::CaseName());
@@ -116,6 +117,19 @@ TEST(CopyHashedFailureTest, ASourceThatCannotBeReadGivesNothing) {
   close(writeOnly);
   close(fifo[0]);
   close(fifo[1]);
+}
+
+TEST(CopyHashedFailureTest, ACopyThatCannotBeWrittenGivesNothing) {
+  test::TempDir dir;
+  test::WriteFile(dir / "source", Pattern(kPiece + 5));
+  test::WriteFile(dir / "copy", "");
+  const int in = open((dir / "source").c_str(), O_RDONLY | O_CLOEXEC);
+  const int readOnly = open((dir / "copy").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(in, 0);
+  ASSERT_GE(readOnly, 0);
+  EXPECT_FALSE(CopyHashed(in, readOnly, kPiece + 5).has_value());
+  close(in);
+  close(readOnly);
 }
 
 // --- The open file on the socket ----------------------------------------------------

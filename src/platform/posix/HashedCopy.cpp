@@ -1,7 +1,6 @@
 #include "platform/posix/HashedCopy.h"
 
 #include <openssl/evp.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,135 +14,158 @@
 namespace orvanel::platform::posix {
 namespace {
 
-// Copied and then hashed in pieces of this size, while the piece is still in the cache.
-constexpr uint64_t kPieceBytes = 8 << 20;
-
-size_t PieceLength(uint64_t size, uint64_t offset) {
-  return static_cast<size_t>(size - offset < kPieceBytes ? size - offset : kPieceBytes);
-}
+// The copy goes through a ring of blocks in this process's memory: each block is read
+// from the source once, hashed while it is still in the processor's cache, and written
+// to the copy from the same memory. What is hashed is therefore exactly what is kept.
+constexpr size_t kBlockBytes = 1 << 20;
+constexpr size_t kRingBlocks = 4;
 
 struct DigestFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
-// Copies [offset, offset + length) of `in` to the same place in `out` through a
-// buffer, where the kernel cannot copy between the two files itself.
-bool CopyThroughBuffer(int in, int out, off_t offset, size_t length) {
-  std::vector<char> block(length < (1 << 20) ? length : (1 << 20));
+size_t BlockLength(uint64_t size, uint64_t block) {
+  const uint64_t offset = block * kBlockBytes;
+  return static_cast<size_t>(size - offset < kBlockBytes ? size - offset : kBlockBytes);
+}
+
+bool ReadFully(int in, char* into, size_t length, off_t offset) {
   while (length > 0) {
-    const size_t want = length < block.size() ? length : block.size();
-    const ssize_t n = pread(in, block.data(), want, offset);
+    const ssize_t n = pread(in, into, length, offset);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w =
-          pwrite(out, block.data() + done, static_cast<size_t>(n - done), offset + done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      done += w;
-    }
+    if (n <= 0) return false;  // the source ended early, or could not be read
+    into += n;
     offset += n;
     length -= static_cast<size_t>(n);
   }
   return true;
 }
 
-// Copies [offset, offset + length) of `in` to the same place in `out` inside the kernel
-// where it can: no pass through this process's memory.
-bool CopyPiece(int in, int out, off_t offset, size_t length) {
-  off_t from = offset, to = offset;
+bool WriteFully(int out, const char* from, size_t length, off_t offset) {
   while (length > 0) {
-    const ssize_t n = copy_file_range(in, &from, out, &to, length, 0);
+    const ssize_t n = pwrite(out, from, length, offset);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                  errno == EBADF || errno == EPERM))
-      return CopyThroughBuffer(in, out, from, length);
-    if (n <= 0) return false;  // the file ended early, or the copy could not be written
+    if (n <= 0) return false;
+    from += n;
+    offset += n;
     length -= static_cast<size_t>(n);
   }
   return true;
 }
 
-// Hashes [offset, offset + length) of this process's own copy, mapped from the cache.
-bool HashPiece(EVP_MD_CTX* digest, int out, off_t offset, size_t length) {
-  void* piece = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, out, offset);
-  if (piece == MAP_FAILED) return false;
-  const bool hashed = EVP_DigestUpdate(digest, piece, length) == 1;
-  munmap(piece, length);
-  return hashed;
-}
-
-// How far the copy has come, for the thread that hashes behind it.
-class CopyProgress {
+// Which blocks the copying thread has filled and the hashing thread has hashed. A slot
+// of the ring is filled again only once its earlier block has been hashed.
+class RingProgress {
  public:
-  void Advance(uint64_t copied) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    copied_ = copied;
-    changed_.notify_one();
-  }
+  void Filled(uint64_t count) { Set(&filled_, count); }
+  void Hashed(uint64_t count) { Set(&hashed_, count); }
   void Fail() {
     std::lock_guard<std::mutex> lock(mutex_);
     failed_ = true;
-    changed_.notify_one();
+    changed_.notify_all();
   }
-  // False when the copy failed before it reached `end`.
-  bool WaitFor(uint64_t end) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return failed_ || copied_ >= end; });
-    return copied_ >= end;
-  }
+  // False when the other side failed first.
+  bool WaitFilled(uint64_t count) { return WaitFor(&filled_, count); }
+  bool WaitHashed(uint64_t count) { return WaitFor(&hashed_, count); }
 
  private:
+  void Set(uint64_t* counter, uint64_t count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    *counter = count;
+    changed_.notify_all();
+  }
+  bool WaitFor(const uint64_t* counter, uint64_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return failed_ || *counter >= count; });
+    return !failed_;
+  }
+
   std::mutex mutex_;
   std::condition_variable changed_;
-  uint64_t copied_ = 0;
+  uint64_t filled_ = 0;
+  uint64_t hashed_ = 0;
   bool failed_ = false;
 };
 
-bool CopyAll(int in, int out, uint64_t size, CopyProgress* progress) {
-  for (uint64_t offset = 0; offset < size; offset += kPieceBytes) {
-    if (!CopyPiece(in, out, static_cast<off_t>(offset), PieceLength(size, offset))) {
-      if (progress) progress->Fail();
-      return false;
-    }
-    if (progress) progress->Advance(offset + PieceLength(size, offset));
-  }
-  return true;
-}
+class HashedCopier {
+ public:
+  HashedCopier(int in, int out, uint64_t size, EVP_MD_CTX* digest)
+      : in_(in),
+        out_(out),
+        size_(size),
+        blocks_((size + kBlockBytes - 1) / kBlockBytes),
+        digest_(digest),
+        ring_(kRingBlocks * kBlockBytes) {}
 
-bool HashAll(EVP_MD_CTX* digest, int out, uint64_t size, CopyProgress* progress) {
-  for (uint64_t offset = 0; offset < size; offset += kPieceBytes) {
-    const size_t length = PieceLength(size, offset);
-    if (progress && !progress->WaitFor(offset + length)) return false;
-    if (!HashPiece(digest, out, static_cast<off_t>(offset), length)) return false;
+  // Copies on this thread and hashes on another; on this one alone when there is no
+  // other thread to be had.
+  bool Run() {
+    bool hashed = false;
+    std::thread hasher;
+    try {
+      if (blocks_ > 1) hasher = std::thread([&] { hashed = HashBlocks(); });
+    } catch (const std::system_error&) {
+    }
+    if (!hasher.joinable()) return CopyAndHashAlone();
+    const bool copied = CopyBlocks();
+    hasher.join();
+    return copied && hashed;
   }
-  return true;
-}
+
+ private:
+  char* Slot(uint64_t block) { return ring_.data() + (block % kRingBlocks) * kBlockBytes; }
+  off_t Offset(uint64_t block) const { return static_cast<off_t>(block * kBlockBytes); }
+
+  bool CopyBlocks() {
+    for (uint64_t block = 0; block < blocks_; ++block) {
+      const size_t length = BlockLength(size_, block);
+      if (block >= kRingBlocks && !progress_.WaitHashed(block - kRingBlocks + 1)) return false;
+      if (!ReadFully(in_, Slot(block), length, Offset(block))) return Failed();
+      progress_.Filled(block + 1);
+      // The hashing thread only reads the slot meanwhile.
+      if (!WriteFully(out_, Slot(block), length, Offset(block))) return Failed();
+    }
+    return true;
+  }
+
+  bool HashBlocks() {
+    for (uint64_t block = 0; block < blocks_; ++block) {
+      if (!progress_.WaitFilled(block + 1)) return false;
+      if (EVP_DigestUpdate(digest_, Slot(block), BlockLength(size_, block)) != 1) return Failed();
+      progress_.Hashed(block + 1);
+    }
+    return true;
+  }
+
+  bool CopyAndHashAlone() {
+    for (uint64_t block = 0; block < blocks_; ++block) {
+      const size_t length = BlockLength(size_, block);
+      if (!ReadFully(in_, Slot(block), length, Offset(block)) ||
+          EVP_DigestUpdate(digest_, Slot(block), length) != 1 ||
+          !WriteFully(out_, Slot(block), length, Offset(block)))
+        return false;
+    }
+    return true;
+  }
+
+  bool Failed() {
+    progress_.Fail();
+    return false;
+  }
+
+  const int in_, out_;
+  const uint64_t size_, blocks_;
+  EVP_MD_CTX* const digest_;
+  std::vector<char> ring_;
+  RingProgress progress_;
+};
 
 }  // namespace
 
 std::optional<std::string> CopyHashed(int in, int out, uint64_t size) {
   std::unique_ptr<EVP_MD_CTX, DigestFree> digest(EVP_MD_CTX_new());
   if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
-  // The copy and the hash take about as long each: the hash follows the copy a piece
-  // behind on a thread of its own; without one, the whole copy is hashed after it.
-  // A file of one piece is copied and hashed on this thread.
-  bool copied = false, hashed = false;
-  CopyProgress progress;
-  std::thread hasher;
-  try {
-    if (size > kPieceBytes)
-      hasher = std::thread([&] { hashed = HashAll(digest.get(), out, size, &progress); });
-  } catch (const std::system_error&) {
-  }
-  if (hasher.joinable()) {
-    copied = CopyAll(in, out, size, &progress);
-    hasher.join();
-  } else {
-    copied =
-        CopyAll(in, out, size, nullptr) && (hashed = HashAll(digest.get(), out, size, nullptr));
-  }
-  if (!copied || !hashed) return std::nullopt;
+  if (!HashedCopier(in, out, size, digest.get()).Run()) return std::nullopt;
   unsigned char sum[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_DigestFinal_ex(digest.get(), sum, &length) != 1) return std::nullopt;
