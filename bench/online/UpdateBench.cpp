@@ -269,15 +269,25 @@ int Main(long mebibytes, int rounds) {
   double bestCurl = 1e300;
   UpdateTimes best;
   best.started = 1e300;
+  // Each side starts with the other's hundreds of megabytes already on disk, not being
+  // written out while it runs.
+  const auto timeCurl = [&] {
+    sync();
+    return TimeCurl(site->Base() + "/installer.exe", curlFile);
+  };
+  const auto timeUpdate = [&] {
+    sync();
+    return setting->TimeUpdate(*site);
+  };
   for (int round = 0; round < rounds; ++round) {
     double curl = 0;
     UpdateTimes orvanel;
     if (round % 2 == 0) {
-      curl = TimeCurl(site->Base() + "/installer.exe", curlFile);
-      orvanel = setting->TimeUpdate(*site);
+      curl = timeCurl();
+      orvanel = timeUpdate();
     } else {
-      orvanel = setting->TimeUpdate(*site);
-      curl = TimeCurl(site->Base() + "/installer.exe", curlFile);
+      orvanel = timeUpdate();
+      curl = timeCurl();
     }
     std::filesystem::remove(curlFile);
     if (curl < 0 || orvanel.started < 0) {

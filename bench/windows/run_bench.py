@@ -11,7 +11,8 @@ the save of what it wrote.
 
 Making a prefix (wineboot) takes far longer than a run and is no part of one: a prefix
 is prepared once, its server is waited for, and every run gets a copy of it (`cp -a`,
-so the drive links stay links), which starts a server of its own.
+so the drive links stay links), which starts a server of its own. The copy is on disk
+before the clock starts.
 
 The machine-wide settings point both sites at a loopback port that refuses every
 connection, as a machine without a network would: the catalogue check and the report
@@ -71,6 +72,9 @@ class FreshPrefixes:
         """Seconds from the program's start in a fresh prefix to its server's end."""
         prefix = self.next()
         prepare(prefix)
+        # The copy leaves hundreds of megabytes to be written out: written during a
+        # run, they would slow whichever side came after it.
+        os.sync()
         run_env = {**self.wine.env, **(env or {}), "WINEPREFIX": prefix}
         out_path = os.path.join(self.wine.root, f"run{self.count}.out")
         with open(out_path, "wb") as out:
