@@ -6,7 +6,7 @@
 // the update question is asked (its answer is already waiting on standard input) and stops
 // when the installer, a short shell script padded to the full size, has started and left
 // its mark. Rounds alternate between the two; the best of each counts.
-// Usage: update_bench [MEBIBYTES] [ROUNDS]   (default 256 and 5; must run as root, which
+// Usage: update_bench [MEBIBYTES] [ROUNDS]   (default 256 and 9; must run as root, which
 // the stand-in's mounts need)
 #include <httplib.h>
 #include <poll.h>
@@ -319,7 +319,7 @@ int Main(long mebibytes, int rounds) {
 
 int main(int argc, char** argv) {
   const long mebibytes = argc > 1 ? std::atol(argv[1]) : 256;
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
   // The support code finds the programs in the build folder, as under ctest.
   setenv("ORVANEL_BUILD_DIR", ORVANEL_BUILD_DIR, 0);
   try {
