@@ -62,14 +62,35 @@ std::string Stored(const Text& name, Map map) {
   return bytes;
 }
 
+bool IsAscii(const Text& name) {
+  char16_t any = 0;
+  for (const char16_t unit : name) any |= unit;
+  return any < 0x80;
+}
+
+// ASCII names, nearly all that registration writes, are stored a byte per unit
+// without the table, which is built only for the first name beyond ASCII.
+template <typename Map>
+std::string StoredAscii(const Text& name, Map map) {
+  std::string bytes(name.size(), '\0');
+  for (size_t i = 0; i < name.size(); ++i) bytes[i] = static_cast<char>(map(name[i]));
+  return bytes;
+}
+
+char16_t AsciiUpper(char16_t unit) {
+  return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
+}
+
 }  // namespace
 
 std::string FoldName(const Text& name) {
+  if (IsAscii(name)) return StoredAscii(name, AsciiUpper);
   const auto& upcase = UpcaseTable();
   return Stored(name, [&](char16_t unit) { return upcase[unit]; });
 }
 
 std::string StoredName(const Text& name) {
+  if (IsAscii(name)) return StoredAscii(name, [](char16_t unit) { return unit; });
   return Stored(name, [](char16_t unit) { return unit; });
 }
 

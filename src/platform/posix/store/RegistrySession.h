@@ -27,6 +27,7 @@ std::shared_ptr<RegistryStore> CurrentStore();
 
 // Null when the key is not open.
 const OpenedKey* Opened(const registry::Key& key);
+// NewKeyHandle is called with the session lock held; CloseKeyHandle takes it.
 std::intptr_t NewKeyHandle(std::shared_ptr<RegistryStore> store, KeyId id, registry::Access access);
 void CloseKeyHandle(std::intptr_t handle);
 
