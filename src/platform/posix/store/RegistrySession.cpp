@@ -65,6 +65,12 @@ std::unique_lock<std::mutex> LockRegistrySession() {
 
 std::shared_ptr<RegistryStore> CurrentStore() {
   Session& session = TheSession();
+  // A write group's writes are one transaction of one store: once the group writes
+  // the current store, the setting is not read again until the group ends (reading
+  // it is most of the cost of a bulk of short calls).
+  for (const auto& grouped : session.grouped) {
+    if (grouped == session.current) return session.current;
+  }
   const std::string_view path = StorePath();
   if (!session.current || session.current->path() != path)
     session.current = std::make_shared<RegistryStore>(std::string(path));

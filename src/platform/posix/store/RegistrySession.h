@@ -22,7 +22,8 @@ struct OpenedKey {
 std::unique_lock<std::mutex> LockRegistrySession();
 
 // The store named by $ORVANEL_REGISTRY (default /var/lib/orvanel/registry.db),
-// not necessarily open yet.
+// not necessarily open yet; inside a write group that writes it, the same store
+// until the group ends.
 std::shared_ptr<RegistryStore> CurrentStore();
 
 // Null when the key is not open.
