@@ -140,11 +140,11 @@ bool SplitKeyPath(const Text& path, std::vector<Text>& components) {
       components.resize(count);
       return false;
     }
-    if (count < components.size()) {
-      components[count].assign(units + start, length);
-    } else {
-      components.emplace_back(units + start, length);
-    }
+    if (count == components.size()) components.emplace_back();
+    // Unit by unit: the library's copy of a few units costs more than the loop.
+    Text& component = components[count];
+    component.clear();
+    for (size_t i = start; i < end; ++i) component.push_back(units[i]);
     ++count;
     if (end == size) break;
     start = end + 1;
