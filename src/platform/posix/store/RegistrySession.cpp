@@ -81,7 +81,8 @@ const OpenedKey* Opened(const registry::Key& key) {
   return reinterpret_cast<const OpenedKey*>(key.handle());
 }
 
-std::intptr_t NewKeyHandle(std::shared_ptr<RegistryStore> store, KeyId id, registry::Access access) {
+std::intptr_t NewKeyHandle(std::shared_ptr<RegistryStore> store, KeyId id,
+                           registry::Access access) {
   std::vector<OpenedKey*>& spare = TheSession().spareHandles;
   if (spare.empty()) {
     return reinterpret_cast<std::intptr_t>(new OpenedKey{std::move(store), id, access});
