@@ -64,9 +64,11 @@ bool TakeOverIfUnassociated(const Text& extensionKey, registry::Key& key) {
 // Lists the class among the extension's "Open with" programs; below the extension's
 // key when it is open, which spares looking it up again.
 bool AddToOpenWithProgids(const Text& extensionKey, const registry::Key& extension) {
+  // Made once: the name is too long to be held without an allocation.
+  static const Text kOpenWithProgidsName = layout::kOpenWithProgidsName;
   registry::Key key;
   const Status created = extension.IsOpen()
-                             ? registry::CreateKey(extension, layout::kOpenWithProgidsName, key)
+                             ? registry::CreateKey(extension, kOpenWithProgidsName, key)
                              : registry::CreateKey(extensionKey + layout::kOpenWithProgids, key);
   if (!Succeeded(created)) return false;
   return Succeeded(registry::SetTextValue(key, layout::kClassName, Text()));

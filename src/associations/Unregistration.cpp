@@ -34,9 +34,11 @@ void UnassociateExtension(const Text& extension) {
     NoteStoreStatus(registry::SetTextValue(key, layout::kDefaultValue, Text()));
   }
 
+  // Made once: the name is too long to be held without an allocation.
+  static const Text kOpenWithProgidsName = layout::kOpenWithProgidsName;
   registry::Key progids;
-  if (NoteStoreStatus(registry::OpenKey(key, layout::kOpenWithProgidsName,
-                                        registry::Access::Granted, progids)) == Status::Ok) {
+  if (NoteStoreStatus(registry::OpenKey(key, kOpenWithProgidsName, registry::Access::Granted,
+                                        progids)) == Status::Ok) {
     NoteStoreStatus(registry::DeleteValue(progids, layout::kClassName));
   }
 }

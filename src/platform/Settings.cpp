@@ -27,15 +27,24 @@ bool BuildTakesEnvironmentSettings() {
 }
 
 std::optional<std::string> Setting(const char* environmentVariable, const std::string& systemName) {
+  if (const std::optional<std::string_view> value = SettingInPlace(environmentVariable, systemName))
+    return std::string(*value);
+  return std::nullopt;
+}
+
+std::optional<std::string_view> SettingInPlace(const char* environmentVariable,
+                                               const std::string& systemName) {
   if (BuildTakesEnvironmentSettings() && !platform::IsElevatedCopy()) {
     const char* value = std::getenv(environmentVariable);
-    if (value && *value) return std::string(value);
+    if (value && *value) return std::string_view(value);
   }
   // What an administrator set does not change during a run: it is read once.
   static std::map<std::string, std::optional<std::string>> machineWide;
-  const auto known = machineWide.find(systemName);
-  if (known != machineWide.end()) return known->second;
-  return machineWide[systemName] = platform::SystemSetting(systemName);
+  auto known = machineWide.find(systemName);
+  if (known == machineWide.end())
+    known = machineWide.emplace(systemName, platform::SystemSetting(systemName)).first;
+  if (!known->second) return std::nullopt;
+  return std::string_view(*known->second);
 }
 
 Text InfoSiteBase() { return SiteSetting("ORVANEL_INFO_SITE", "info_site", kBuiltInInfoSite); }

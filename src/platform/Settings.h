@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/Text.h"
 
@@ -14,6 +15,11 @@ namespace orvanel {
 // The environment's `environmentVariable` (not empty) where this build and process may
 // take it, else the machine-wide setting `systemName`, else nothing.
 std::optional<std::string> Setting(const char* environmentVariable, const std::string& systemName);
+
+// The same without a copy, for callers that only compare it: valid until the
+// environment changes (a machine-wide value, for the whole run).
+std::optional<std::string_view> SettingInPlace(const char* environmentVariable,
+                                               const std::string& systemName);
 
 // Whether this build takes settings from the environment at all.
 bool BuildTakesEnvironmentSettings();

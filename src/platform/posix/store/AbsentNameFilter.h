@@ -35,15 +35,22 @@ class AbsentNameFilter {
     state_ = State::Filled;
   }
 
-  void Add(const std::string& fold) {
-    const Probe probe(fold);
+  // Each name by the hash of its folded form (FoldedName::hash).
+  void Add(std::uint64_t hash) {
+    const Probe probe(hash);
     bits_[probe.word] |= probe.mask;
   }
 
-  bool CertainlyAbsent(const std::string& fold) const {
+  bool CertainlyAbsent(std::uint64_t hash) const {
     if (state_ != State::Filled) return false;
-    const Probe probe(fold);
+    const Probe probe(hash);
     return (bits_[probe.word] & probe.mask) != probe.mask;
+  }
+
+  // Asks for the name's word ahead of CertainlyAbsent: a bulk of writes finds it
+  // out of the processor's caches nearly every time.
+  void Prefetch(std::uint64_t hash) const {
+    if (state_ == State::Filled) __builtin_prefetch(&bits_[Probe(hash).word]);
   }
 
  private:
@@ -53,8 +60,7 @@ class AbsentNameFilter {
   // A blocked filter: a name's three bits lie in one word, chosen with the rest of
   // one hash of the name, so that each name costs one memory access.
   struct Probe {
-    explicit Probe(const std::string& fold) {
-      const std::uint64_t hash = std::hash<std::string>()(fold);
+    explicit Probe(std::uint64_t hash) {
       word = hash % kWords;
       mask = std::uint64_t{1} << (hash >> 15 & 63) | std::uint64_t{1} << (hash >> 21 & 63) |
              std::uint64_t{1} << (hash >> 27 & 63);

@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "common/Utf16Le.h"
@@ -100,12 +101,12 @@ Status CreateKey(const Text& path, Key& key) {
   std::vector<Text>& components = PathComponents();
   if (!posix::SplitKeyPath(path, components)) return Status::InvalidName;
   auto lock = posix::LockRegistrySession();
-  const auto store = posix::CurrentStore();
+  auto store = posix::CurrentStore();
   if (const Status status = store->Open(true); status != Status::Ok) return status;
   if (const Status status = posix::BeginWrite(*store); status != Status::Ok) return status;
   KeyId id;
   const Status status = store->EndWrite(store->FindOrAddPath(posix::kRootKey, components, id));
-  if (status == Status::Ok) key.Reset(posix::NewKeyHandle(store, id, Access::ReadWrite));
+  if (status == Status::Ok) key.Reset(posix::NewKeyHandle(std::move(store), id, Access::ReadWrite));
   return status;
 }
 
@@ -125,7 +126,8 @@ Status CreateKey(const Key& parent, const Text& subPath, Key& key) {
   KeyId id;
   if (status == Status::Ok) status = store->FindOrAddPath(parentId, components, id);
   status = store->EndWrite(status);
-  if (status == Status::Ok) key.Reset(posix::NewKeyHandle(store, id, Access::ReadWrite));
+  if (status == Status::Ok)
+    key.Reset(posix::NewKeyHandle(std::move(below.store), id, Access::ReadWrite));
   return status;
 }
 
@@ -134,7 +136,7 @@ Status OpenKey(const Text& path, Access access, Key& key) {
   std::vector<Text>& components = PathComponents();
   if (!posix::SplitKeyPath(path, components)) return Status::InvalidName;
   auto lock = posix::LockRegistrySession();
-  const auto store = posix::CurrentStore();
+  auto store = posix::CurrentStore();
   if (const Status status = store->Open(false); status != Status::Ok) return status;
   posix::JoinWriteGroupForReading(*store);
   KeyId id;
@@ -142,7 +144,7 @@ Status OpenKey(const Text& path, Access access, Key& key) {
     return status;
   // Like a key whose access list lets this user read but not write.
   if (CanWrite(access) && store->readOnly()) return Status::AccessDenied;
-  key.Reset(posix::NewKeyHandle(store, id, access));
+  key.Reset(posix::NewKeyHandle(std::move(store), id, access));
   return Status::Ok;
 }
 
@@ -161,7 +163,7 @@ Status OpenKey(const Key& parent, const Text& subPath, Access access, Key& key) 
   if (status == Status::Ok && components.empty()) status = store->KeyExists(parentId);
   if (status != Status::Ok) return status;
   if (CanWrite(access) && store->readOnly()) return Status::AccessDenied;
-  key.Reset(posix::NewKeyHandle(store, id, access));
+  key.Reset(posix::NewKeyHandle(std::move(below.store), id, access));
   return Status::Ok;
 }
 

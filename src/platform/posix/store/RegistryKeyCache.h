@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/posix/store/FoldedName.h"
+
 namespace orvanel::platform::posix {
 
 class KeyLookupCache {
@@ -17,25 +19,28 @@ class KeyLookupCache {
   using KeyId = std::int64_t;
   static constexpr KeyId kAbsent = -1;  // remembered as missing
 
-  bool Find(KeyId parent, const std::string& fold, KeyId& child) const {
+  bool Find(KeyId parent, const FoldedName& fold, KeyId& child) const {
     if (parent == childless_) {
       child = kAbsent;
       return true;
     }
     const Entry& entry = entries_[Slot(parent, fold)];
-    if (!entry.used || entry.parent != parent || entry.fold != fold) return false;
+    if (!entry.used || entry.parent != parent || entry.fold != fold.bytes) return false;
     child = entry.child;
     return true;
   }
 
-  void Remember(KeyId parent, const std::string& fold, KeyId child) {
+  void Remember(KeyId parent, const FoldedName& fold, KeyId child) {
     Entry& entry = entries_[Slot(parent, fold)];
-    entry = Entry{true, parent, fold, child};
+    entry.used = true;
+    entry.parent = parent;
+    entry.fold = fold.bytes;
+    entry.child = child;
     if (child != kAbsent) lastFound_ = child;
   }
 
   // A key this process has just added: it has no sub-keys yet.
-  void RememberAdded(KeyId parent, const std::string& fold, KeyId child) {
+  void RememberAdded(KeyId parent, const FoldedName& fold, KeyId child) {
     Remember(parent, fold, child);
     childless_ = child;
   }
@@ -58,9 +63,8 @@ class KeyLookupCache {
     KeyId child = kAbsent;
   };
 
-  static size_t Slot(KeyId parent, const std::string& fold) {
-    return (std::hash<std::string>()(fold) ^ static_cast<size_t>(parent) * 0x9E3779B97F4A7C15ull) %
-           kSlots;
+  static size_t Slot(KeyId parent, const FoldedName& fold) {
+    return (fold.hash ^ static_cast<size_t>(parent) * 0x9E3779B97F4A7C15ull) % kSlots;
   }
 
   static constexpr size_t kSlots = 256;

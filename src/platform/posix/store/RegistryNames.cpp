@@ -62,14 +62,42 @@ std::string Stored(const Text& name, Map map) {
   return bytes;
 }
 
+bool IsAscii(const Text& name) {
+  char16_t any = 0;
+  for (const char16_t unit : name) any |= unit;
+  return any < 0x80;
+}
+
+// ASCII names, nearly all that registration writes, are stored a byte per unit
+// without the table, which is built only for the first name beyond ASCII. A key
+// name (at most 255 units) is written out on the stack and copied once.
+template <typename Map>
+std::string StoredAscii(const Text& name, Map map) {
+  constexpr size_t kOnStack = 256;
+  if (name.size() > kOnStack) {
+    std::string bytes(name.size(), '\0');
+    for (size_t i = 0; i < name.size(); ++i) bytes[i] = static_cast<char>(map(name[i]));
+    return bytes;
+  }
+  char bytes[kOnStack];
+  for (size_t i = 0; i < name.size(); ++i) bytes[i] = static_cast<char>(map(name[i]));
+  return std::string(bytes, name.size());
+}
+
 }  // namespace
 
 std::string FoldName(const Text& name) {
+  if (IsAscii(name)) {
+    return StoredAscii(name, [](char16_t unit) {
+      return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
+    });
+  }
   const auto& upcase = UpcaseTable();
   return Stored(name, [&](char16_t unit) { return upcase[unit]; });
 }
 
 std::string StoredName(const Text& name) {
+  if (IsAscii(name)) return StoredAscii(name, [](char16_t unit) { return unit; });
   return Stored(name, [](char16_t unit) { return unit; });
 }
 
@@ -102,25 +130,27 @@ bool SplitKeyPath(const Text& path, std::vector<Text>& components) {
   // The vector's texts are assigned rather than made anew, so that a vector kept
   // for many calls needs no allocation once it has held names as long.
   size_t count = 0;
-  const auto put = [&](size_t start, size_t length) {
-    if (count < components.size()) {
-      components[count].assign(path, start, length);
-    } else {
-      components.emplace_back(path, start, length);
+  const char16_t* const units = path.data();
+  const size_t size = path.size();
+  for (size_t start = 0; size != 0;) {
+    size_t end = start;
+    while (end < size && units[end] != u'\\') ++end;
+    const size_t length = end - start;
+    if (length == 0 || length > kMaxKeyNameLength) {
+      components.resize(count);
+      return false;
     }
+    if (count == components.size()) components.emplace_back();
+    // Unit by unit: the library's copy of a few units costs more than the loop.
+    Text& component = components[count];
+    component.clear();
+    for (size_t i = start; i < end; ++i) component.push_back(units[i]);
     ++count;
-  };
-  bool valid = true;
-  for (size_t start = 0; valid && !path.empty();) {
-    const size_t end = path.find(u'\\', start);
-    const size_t length = (end == Text::npos ? path.size() : end) - start;
-    valid = length != 0 && length <= kMaxKeyNameLength;
-    if (valid) put(start, length);
-    if (end == Text::npos) break;
+    if (end == size) break;
     start = end + 1;
   }
   components.resize(count);
-  return valid;
+  return true;
 }
 
 }  // namespace orvanel::platform::posix

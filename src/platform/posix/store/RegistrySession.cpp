@@ -18,7 +18,12 @@ struct Session {
   std::shared_ptr<RegistryStore> current;
   int groupDepth = 0;
   std::vector<std::shared_ptr<RegistryStore>> grouped;  // stores with an open group transaction
+  // Handles of closed keys, kept for the next keys opened: a bulk of writes opens
+  // and closes a few keys for each of many thousand extensions.
+  std::vector<OpenedKey*> spareHandles;
 };
+
+constexpr size_t kMaxSpareHandles = 16;
 
 Session& TheSession();
 
@@ -46,7 +51,11 @@ Session& TheSession() {
 
 // The system store, or the one an administrator named; a store named in the
 // environment only where the build and the process take such settings.
-std::string StorePath() { return Setting("ORVANEL_REGISTRY", "registry").value_or(kDefaultStorePath); }
+// Compared in place on every call, so that a bulk of calls copies no path.
+std::string_view StorePath() {
+  static const std::string kSystemName = "registry";
+  return SettingInPlace("ORVANEL_REGISTRY", kSystemName).value_or(kDefaultStorePath);
+}
 
 }  // namespace
 
@@ -56,9 +65,15 @@ std::unique_lock<std::mutex> LockRegistrySession() {
 
 std::shared_ptr<RegistryStore> CurrentStore() {
   Session& session = TheSession();
-  const std::string path = StorePath();
+  // A write group's writes are one transaction of one store: once the group writes
+  // the current store, the setting is not read again until the group ends (reading
+  // it is most of the cost of a bulk of short calls).
+  for (const auto& grouped : session.grouped) {
+    if (grouped == session.current) return session.current;
+  }
+  const std::string_view path = StorePath();
   if (!session.current || session.current->path() != path)
-    session.current = std::make_shared<RegistryStore>(path);
+    session.current = std::make_shared<RegistryStore>(std::string(path));
   return session.current;
 }
 
@@ -66,14 +81,29 @@ const OpenedKey* Opened(const registry::Key& key) {
   return reinterpret_cast<const OpenedKey*>(key.handle());
 }
 
-std::intptr_t NewKeyHandle(std::shared_ptr<RegistryStore> store, KeyId id, registry::Access access) {
-  return reinterpret_cast<std::intptr_t>(new OpenedKey{std::move(store), id, access});
+std::intptr_t NewKeyHandle(std::shared_ptr<RegistryStore> store, KeyId id,
+                           registry::Access access) {
+  std::vector<OpenedKey*>& spare = TheSession().spareHandles;
+  if (spare.empty()) {
+    return reinterpret_cast<std::intptr_t>(new OpenedKey{std::move(store), id, access});
+  }
+  OpenedKey* opened = spare.back();
+  spare.pop_back();
+  *opened = OpenedKey{std::move(store), id, access};
+  return reinterpret_cast<std::intptr_t>(opened);
 }
 
 void CloseKeyHandle(std::intptr_t handle) {
   if (!handle) return;
   auto lock = LockRegistrySession();
-  delete reinterpret_cast<OpenedKey*>(handle);
+  auto* opened = reinterpret_cast<OpenedKey*>(handle);
+  std::vector<OpenedKey*>& spare = TheSession().spareHandles;
+  if (spare.size() == kMaxSpareHandles) {
+    delete opened;
+    return;
+  }
+  opened->store.reset();  // a closed key keeps no store open
+  spare.push_back(opened);
 }
 
 registry::Status BeginWrite(RegistryStore& store) {

@@ -22,11 +22,13 @@ struct OpenedKey {
 std::unique_lock<std::mutex> LockRegistrySession();
 
 // The store named by $ORVANEL_REGISTRY (default /var/lib/orvanel/registry.db),
-// not necessarily open yet.
+// not necessarily open yet; inside a write group that writes it, the same store
+// until the group ends.
 std::shared_ptr<RegistryStore> CurrentStore();
 
 // Null when the key is not open.
 const OpenedKey* Opened(const registry::Key& key);
+// NewKeyHandle is called with the session lock held; CloseKeyHandle takes it.
 std::intptr_t NewKeyHandle(std::shared_ptr<RegistryStore> store, KeyId id, registry::Access access);
 void CloseKeyHandle(std::intptr_t handle);
 

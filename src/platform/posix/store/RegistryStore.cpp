@@ -42,12 +42,13 @@ Status RegistryStore::ListValues(KeyId key, std::vector<StoredValue>& values) {
 }
 
 Status RegistryStore::FindChildOnce(KeyId parent, const Text& name, KeyId& child) {
-  return FindFoldedChild(parent, FoldName(name), child);
+  return FindFoldedChild(parent, FoldedName(FoldName(name)), child);
 }
 
-Status RegistryStore::FindFoldedChild(KeyId parent, const std::string& fold, KeyId& child) {
+Status RegistryStore::FindFoldedChild(KeyId parent, const FoldedName& fold, KeyId& child) {
   if (const Status status = SchemaReadyForReading(); status != Status::Ok) return status;
   KeyId found = KeyLookupCache::kAbsent;
+  if (inTransaction_ && parent == kRootKey) rootNames_.Prefetch(fold.hash);
   if (inTransaction_ && lookups_.Find(parent, fold, found)) {
     // remembered
   } else if (inTransaction_ && parent == kRootKey && CertainlyNoRootChild(fold)) {
@@ -55,7 +56,7 @@ Status RegistryStore::FindFoldedChild(KeyId parent, const std::string& fold, Key
   } else {
     Use use(*this, kFindChild);
     if (!use) return Fail(sqlite3_errcode(db_));
-    use.Int(1, parent).Bytes(2, fold);
+    use.Int(1, parent).Bytes(2, fold.bytes);
     const int rc = use.Step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail(rc);
     if (rc == SQLITE_ROW) found = sqlite3_column_int64(use.get(), 0);
@@ -67,10 +68,10 @@ Status RegistryStore::FindFoldedChild(KeyId parent, const std::string& fold, Key
 }
 
 Status RegistryStore::AddChild(KeyId parent, const Text& name, KeyId& child) {
-  return AddFoldedChild(parent, name, FoldName(name), child);
+  return AddFoldedChild(parent, name, FoldedName(FoldName(name)), child);
 }
 
-Status RegistryStore::AddFoldedChild(KeyId parent, const Text& name, const std::string& fold,
+Status RegistryStore::AddFoldedChild(KeyId parent, const Text& name, const FoldedName& fold,
                                      KeyId& child) {
   if (lastKeyId_ == kUnknownKeyId) {
     Use use(*this, kLastKeyId);
@@ -87,17 +88,17 @@ Status RegistryStore::AddFoldedChild(KeyId parent, const Text& name, const std::
   const std::string bytes = StoredName(name);
   Use use(*this, kAddChild);
   if (!use) return Fail(sqlite3_errcode(db_));
-  use.Int(1, id).Int(2, parent).Bytes(3, bytes).Bytes(4, fold);
+  use.Int(1, id).Int(2, parent).Bytes(3, bytes).Bytes(4, fold.bytes);
   if (const int rc = use.Step(); rc != SQLITE_DONE) return Fail(rc);
   lastKeyId_ = child = id;
   keyIdsChanged_ = true;
   lookups_.RememberAdded(parent, fold, child);
   if (parent == kRootKey && rootNames_.state() == AbsentNameFilter::State::Filled)
-    rootNames_.Add(fold);
+    rootNames_.Add(fold.hash);
   return Status::Ok;
 }
 
-bool RegistryStore::CertainlyNoRootChild(const std::string& fold) {
+bool RegistryStore::CertainlyNoRootChild(const FoldedName& fold) {
   if (rootNames_.state() == AbsentNameFilter::State::Unknown && grouped_) {
     // Read once per write group; a root with many sub-keys is left to the lookups.
     rootNames_.StartFilling();
@@ -110,17 +111,17 @@ bool RegistryStore::CertainlyNoRootChild(const std::string& fold) {
     size_t read = 0;
     int rc;
     while ((rc = use.Step()) == SQLITE_ROW && ++read <= AbsentNameFilter::kMaxReadNames)
-      rootNames_.Add(ColumnBytes(use.get(), 0));
+      rootNames_.Add(FoldedName(ColumnBytes(use.get(), 0)).hash);
     if (rc != SQLITE_DONE) rootNames_.GiveUp();
   }
-  return rootNames_.CertainlyAbsent(fold);
+  return rootNames_.CertainlyAbsent(fold.hash);
 }
 
 Status RegistryStore::FindOrAddPath(KeyId from, const std::vector<Text>& components, KeyId& key) {
   key = from;
   // Inside a write nothing is retried, and each name is folded once.
   for (const Text& name : components) {
-    const std::string fold = FoldName(name);
+    const FoldedName fold(FoldName(name));
     Status status = FindFoldedChild(key, fold, key);
     if (status == Status::NotFound) status = AddFoldedChild(key, name, fold, key);
     if (status != Status::Ok) return status;

@@ -12,6 +12,7 @@
 #include "common/Text.h"
 #include "platform/Registry.h"
 #include "platform/posix/store/AbsentNameFilter.h"
+#include "platform/posix/store/FoldedName.h"
 #include "platform/posix/store/RegistryKeyCache.h"
 
 struct sqlite3;
@@ -97,15 +98,15 @@ class RegistryStore : public std::enable_shared_from_this<RegistryStore> {
   template <typename Read>
   Status Retrying(Read read);
   Status FindChildOnce(KeyId parent, const Text& name, KeyId& child);
-  Status FindFoldedChild(KeyId parent, const std::string& fold, KeyId& child);
-  Status AddFoldedChild(KeyId parent, const Text& name, const std::string& fold, KeyId& child);
+  Status FindFoldedChild(KeyId parent, const FoldedName& fold, KeyId& child);
+  Status AddFoldedChild(KeyId parent, const Text& name, const FoldedName& fold, KeyId& child);
   Status KeyExistsOnce(KeyId key);
   Status ReadValueOnce(KeyId key, const Text& name, std::uint32_t& type, std::string& data);
   Status ListChildrenOnce(KeyId key, std::vector<Text>& names);
   Status ListValuesOnce(KeyId key, std::vector<StoredValue>& values);
   // Whether the root certainly has no sub-key of this folded name, by the filter of
   // its names, filled at the first lookup of a write group.
-  bool CertainlyNoRootChild(const std::string& fold);
+  bool CertainlyNoRootChild(const FoldedName& fold);
 
   Status CreateFile();
   Status Connect(const std::string& file, bool writable);

@@ -181,6 +181,11 @@ Status RegistryStore::Connect(const std::string& file, bool writable) {
   // small so that memory stays flat however large a write group grows; a group that
   // outgrows it spills into the file (the journal still undoes it whole), and from
   // then on readers wait for its commit instead of reading the state before it.
+  // A store file laid out by this connection gets pages of 16 KiB: a bulk registration
+  // then writes a quarter as many pages at its commit and splits a quarter as many
+  // as it grows (an existing file keeps the page size it has). The cache is counted
+  // in bytes, so it stays the same size.
+  if (writable) Exec("PRAGMA page_size = 16384");
   Exec("PRAGMA synchronous = FULL; PRAGMA cache_size = -4096");
   const Status status = CheckSchema();
   if (status != Status::Ok) Close();

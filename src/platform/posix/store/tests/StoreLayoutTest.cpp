@@ -101,6 +101,8 @@ TEST_F(StoreLayoutTest, AStoreOfTheEarlierLayoutIsUpgradedWholeAndNeverReusesIts
   ASSERT_EQ(Put(u"new", u"", u"2"), Status::Ok);
   EXPECT_EQ(QueryText(storePath, "SELECT id FROM keys WHERE name = CAST('new' AS BLOB)"), "5");
   EXPECT_EQ(QueryText(storePath, "PRAGMA integrity_check"), "ok");
+  // Only a store laid out anew gets larger pages; this file keeps its own.
+  EXPECT_EQ(QueryText(storePath, "PRAGMA page_size"), "4096");
 }
 
 TEST_F(StoreLayoutTest, AWriteGroupLargerThanTheCacheKilledBeforeItsEndLeavesNothingOfItself) {

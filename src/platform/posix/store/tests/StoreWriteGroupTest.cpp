@@ -122,5 +122,25 @@ TEST_F(StoreTest, AWriteGroupFindsRootKeysAnotherProcessAddedSinceTheLastGroup) 
   EXPECT_EQ(Get(u".later", u""), SzBytes(u"theirs"));
 }
 
+// A group is one transaction of one store: a setting naming another store while
+// the group writes takes effect when the group has ended, and the group's writes all
+// land in the store it began with.
+TEST_F(StoreTest, AWriteGroupKeepsWritingTheStoreItBeganWith) {
+  const std::string other = dir / "other.db";
+  {
+    registry::WriteGroup group;
+    ASSERT_EQ(Put(u".first", u"", u"1"), Status::Ok);
+    ScopedEnv otherStore("ORVANEL_REGISTRY", other);
+    ASSERT_EQ(Put(u".second", u"", u"2"), Status::Ok);
+    EXPECT_TRUE(KeyExists(u".first"));
+  }
+  EXPECT_EQ(Get(u".second", u""), SzBytes(u"2"));
+  ScopedEnv otherStore("ORVANEL_REGISTRY", other);
+  EXPECT_FALSE(KeyExists(u".first"));
+  EXPECT_FALSE(KeyExists(u".second"));
+  ASSERT_EQ(Put(u".third", u"", u"3"), Status::Ok);
+  EXPECT_TRUE(KeyExists(u".third"));
+}
+
 }  // namespace
 }  // namespace orvanel::test
