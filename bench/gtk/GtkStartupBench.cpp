@@ -1,9 +1,14 @@
 // Time from process start to the prompt window being mapped, on an X server of the
 // benchmark's own (Xvfb), for orvanel opening report.xyz and, in the same run, for a
 // minimal GTK 3 program showing the same widgets: what GTK itself costs. Each run is a
-// number of rounds in which the two take turns (which one goes first alternates from
-// round to round), after one round that warms the file cache; its figure is the best
-// prompt over the best floor. Goal: at most 1.10x on every run.
+// number of rounds in which the two start one right after the other (which one goes
+// first alternates from round to round), after one round that warms the file cache.
+// A run's figure is the median over its rounds of each round's prompt / floor: the
+// load of others on a shared machine comes and goes in phases of seconds, which the
+// two programs of one round share, while the best time of each side over a run may
+// come from different phases (the floor against a copy of itself gave 0.88x to 1.11x
+// per run as best over best, 0.99x to 1.02x as this median). Goal: at most 1.10x on
+// every run.
 // Usage: gtk_bench [RUNS [ROUNDS]]   (default 3 runs of 21 rounds)
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -95,15 +100,21 @@ double TimeToWindow(Display* display, const std::vector<std::string>& argv,
 
 constexpr double kGoal = 1.10;
 
-// The best prompt and the best floor of one run.
+// One run: the median of its rounds' prompt / floor, and the best time of each side.
 struct RunResult {
+  double ratio = -1;
   double prompt = -1;
   double floor = -1;
-  double Ratio() const { return prompt / floor; }
 };
 
-double Best(const std::vector<double>& times) {
-  return *std::min_element(times.begin(), times.end());
+double Best(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // One run: a warming round, then `rounds` rounds with both programs, taking turns.
@@ -112,7 +123,7 @@ std::optional<RunResult> MeasureRun(Display* display, int rounds,
                                     const std::vector<std::string>& prompt,
                                     const std::vector<std::string>& floor,
                                     const std::vector<std::string>& env) {
-  std::vector<double> promptTimes, floorTimes;
+  std::vector<double> promptTimes, floorTimes, ratios;
   for (int i = 0; i <= rounds; ++i) {
     const bool floorFirst = i % 2 == 0;
     const double first = TimeToWindow(display, floorFirst ? floor : prompt, env);
@@ -121,8 +132,9 @@ std::optional<RunResult> MeasureRun(Display* display, int rounds,
     if (i == 0) continue;  // the warming round
     floorTimes.push_back(floorFirst ? first : second);
     promptTimes.push_back(floorFirst ? second : first);
+    ratios.push_back(promptTimes.back() / floorTimes.back());
   }
-  return RunResult{Best(promptTimes), Best(floorTimes)};
+  return RunResult{Median(ratios), Best(promptTimes), Best(floorTimes)};
 }
 
 }  // namespace
@@ -161,8 +173,10 @@ int main(int argc, char** argv) {
                                         "ORVANEL_INFO_SITE=http://127.0.0.1:9",
                                         "ORVANEL_DOWNLOAD_SITE=http://127.0.0.1:9"};
 
-  std::printf("process start to window mapped, Xvfb; %d runs of %d rounds, best of each:\n",
-              runs, rounds);
+  std::printf(
+      "process start to window mapped, Xvfb; %d runs of %d rounds, each run the median "
+      "of its rounds' prompt / floor:\n",
+      runs, rounds);
   std::vector<double> ratios;
   bool failed = false;
   for (int run = 1; run <= runs && !failed; ++run) {
@@ -170,10 +184,11 @@ int main(int argc, char** argv) {
         MeasureRun(display, rounds, {ORVANEL_PROGRAM, file}, {ORVANEL_FLOOR_PROGRAM}, env);
     failed = !result;
     if (failed) break;
-    ratios.push_back(result->Ratio());
-    std::printf("  run %d: prompt %6.1f ms, floor (minimal GTK 3 dialog) %6.1f ms: "
-                "prompt / floor = %.2fx\n",
-                run, result->prompt, result->floor, result->Ratio());
+    ratios.push_back(result->ratio);
+    std::printf(
+        "  run %d: prompt / floor (minimal GTK 3 dialog) = %.2fx; best prompt %6.1f ms, "
+        "best floor %6.1f ms\n",
+        run, result->ratio, result->prompt, result->floor);
     std::fflush(stdout);
   }
   XCloseDisplay(display);

@@ -1,6 +1,7 @@
 // orvanel started with a file, as the desktop starts it, answered through the
 // terminal frontend. The browser and the chosen application are recording scripts.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +180,23 @@ TEST_F(FileModeTest, ClosingOrRunningOutOfAnswersDoesNothing) {
   EXPECT_FALSE(FileExists(IgnoreList()));
   EXPECT_FALSE(FileExists(AppRecord()));
   ExpectNoBrowserCall();
+}
+
+// Nothing before the prompt opens the registry store, which its window would wait for:
+// only the OK action reads the tracking flag, so a prompt closed without OK leaves the
+// store unopened even with the class key and its flag there.
+TEST_F(FileModeTest, APromptClosedWithoutOkNeverOpensTheRegistryStore) {
+  ASSERT_NO_FATAL_FAILURE(SetTrackingOff(false));
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, StorePath().c_str(), IN_OPEN), 0);
+
+  const RunResult result = RunWithFile(kFile, "q\n");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("What would you like to do?"), std::string::npos) << result.err;
+  inotify_event events[8];
+  EXPECT_LT(read(watch, events, sizeof events), 0) << "the store was opened";
+  close(watch);
 }
 
 TEST_F(FileModeTest, IgnoringWhereTheDataFolderCannotBeWrittenLeavesEverythingAsItWas) {

@@ -30,6 +30,10 @@ bool OpenGtk() {
   // dialogs still speak the user's language.
   gtk_disable_setlocale();
   std::setlocale(LC_MESSAGES, "");
+  // Pango reads the font configuration on a thread of its own, started with the font
+  // map. Started here, that reading goes on while GTK opens the display and loads its
+  // theme, rather than holding up the first text that a window measures.
+  pango_cairo_font_map_get_default();
   return gtk_init_check(nullptr, nullptr);
 }
 

@@ -94,8 +94,12 @@ void Build(PromptWindow& prompt, const PromptContent& content) {
   gtk_label_set_line_wrap(GTK_LABEL(intro), TRUE);
   gtk_label_set_line_wrap_mode(GTK_LABEL(intro), PANGO_WRAP_WORD_CHAR);
   // Its natural width is that of a line about as long as its rectangle is wide.
-  gtk_label_set_max_width_chars(
-      GTK_LABEL(intro), units.ToPixels({ORVANEL_PROMPT_INTRO_RECT}).width / units.charWidth());
+  const int lineChars = units.ToPixels({ORVANEL_PROMPT_INTRO_RECT}).width / units.charWidth();
+  gtk_label_set_max_width_chars(GTK_LABEL(intro), lineChars);
+  // Its least width is half a line, well inside the rectangle. Without one GTK would
+  // measure it at no width at all: a line for every character, each shaped anew,
+  // which costs more than all the other text of the window together.
+  gtk_label_set_width_chars(GTK_LABEL(intro), lineChars / 2);
   PlaceControl(fixed, intro, units, {ORVANEL_PROMPT_INTRO_RECT});
   PlaceControl(fixed, Label(content.fileLabel), units, {ORVANEL_PROMPT_FILE_LABEL_RECT});
   GtkWidget* fileName = Label(content.fileName);
