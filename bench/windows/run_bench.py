@@ -36,7 +36,7 @@ from winetest import WINESERVER, LoopbackSite, Wine, require  # noqa: E402
 
 EXTENSIONS = 30_000
 GOAL = 1.15
-ROUNDS = 5
+ROUNDS = 9
 
 
 def catalogue(path):
