@@ -12,4 +12,9 @@ sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq || true
+# Packages of another architecture (wine32:i386) may need newer versions of installed
+# ones, which apt then upgrades: they are named before it does.
+upgrades=$(apt-get install -s --no-install-recommends "${missing[@]}" 2>/dev/null |
+  sed -n 's/^Inst \([^ ]*\) \[\([^]]*\)\].*/\1 (from \2)/p' | tr '\n' ' ')
+[ -z "$upgrades" ] || echo "This upgrades installed packages too: $upgrades"
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

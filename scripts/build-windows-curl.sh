@@ -5,6 +5,10 @@
 # ${XDG_CACHE_HOME:-$HOME/.cache}/orvanel/curl-<triplet>-schannel-xp (the folder name
 # cmake/toolchains/mingw-common.cmake looks in). Debian ships no libcurl for MinGW; an
 # existing build in the cache is reused as it is.
+#
+# Two checkouts may build at once: the build runs under a lock of its own target, into
+# a temporary prefix that is renamed into place only when it is complete, so that a
+# folder of the final name is always a whole build.
 set -euo pipefail
 triplet=${1:?usage: build-windows-curl.sh <i686-w64-mingw32|x86_64-w64-mingw32>}
 case "$triplet" in
@@ -13,14 +17,25 @@ case "$triplet" in
 esac
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/orvanel
 prefix=$cache/curl-$triplet-schannel-xp
-[ -f "$prefix/lib/cmake/CURL/CURLConfig.cmake" ] && exit 0
+[ -d "$prefix" ] && exit 0
+
+mkdir -p "$cache"
+exec 9>"$cache/curl-$triplet.lock"
+if ! flock -n 9; then
+  echo "libcurl for $triplet is being built by another run; waiting for it"
+  flock 9
+fi
+# The other run may have finished it meanwhile.
+[ -d "$prefix" ] && exit 0
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
 # A deb-src entry beside each deb entry of this machine's Debian sources, in the
 # deb822 form (debian.sources) or the one-line form (sources.list), whichever it uses.
-if ! apt-cache showsrc curl 2>/dev/null | grep -q '^Package: curl'; then
+# grep reads it all: an early exit would fail the pipe (pipefail) and look like no source.
+if ! apt-cache showsrc curl 2>/dev/null | grep '^Package: curl' >/dev/null; then
+  echo "Adding deb-src entries to apt's sources (a copy of the deb entries), for curl's source package"
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
     sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
       "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/orvanel-debian-src.sources >/dev/null
@@ -34,10 +49,13 @@ if ! apt-cache showsrc curl 2>/dev/null | grep -q '^Package: curl'; then
   "${sudo_cmd[@]}" apt-get update -qq
 fi
 
-mkdir -p "$cache"
-work=$(mktemp -d "$cache/curl-source.XXXXXX")
-chmod 755 "$work"  # apt downloads as its own user
-trap 'rm -rf "$work"' EXIT
+# apt downloads as its own unprivileged user, which cannot enter root's home: the
+# source goes to a folder it can reach.
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-curl-source.XXXXXX")
+chmod 755 "$work"
+staging=$prefix.partial-$$
+trap 'rm -rf "$work" "$staging"' EXIT
+echo "Building libcurl for $triplet from Debian's curl source (once, about 2 minutes)"
 # apt checks the files against the signed source index; the .dsc's own signature would
 # need a Debian keyring, hence --no-check.
 (cd "$work" && apt-get source -qq --download-only curl >/dev/null && dpkg-source -x --no-check ./curl_*.dsc src >/dev/null)
@@ -53,7 +71,7 @@ cmake -S "$work/src" -B "$work/build" -G "Unix Makefiles" \
   -DCMAKE_C_COMPILER="$triplet-gcc-win32" -DCMAKE_RC_COMPILER="$triplet-windres" \
   -DCMAKE_FIND_ROOT_PATH="/usr/$triplet" -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER \
   -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$staging" \
   -DCURL_TARGET_WINDOWS_VERSION=0x0501 \
   -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON \
   -DCURL_USE_SCHANNEL=ON -DCURL_WINDOWS_SSPI=ON -DCURL_USE_OPENSSL=OFF \
@@ -71,4 +89,7 @@ cmake --build "$work/build" -j "${JOBS:-2}" >"$work/build.log" 2>&1 || {
   exit 1
 }
 cmake --install "$work/build" >/dev/null
+# CMake's package files name the prefix they were installed to.
+grep -rlIF "$staging" "$staging" | xargs -r sed -i "s|$staging|$prefix|g"
+mv -T "$staging" "$prefix"
 echo "libcurl for $triplet in $prefix"

@@ -29,11 +29,13 @@ export DEBIAN_FRONTEND=noninteractive
 
 backports=/etc/apt/sources.list.d/orvanel-bookworm-backports.sources
 sources_changed=0
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if ! dpkg --print-foreign-architectures | grep -x i386 >/dev/null; then
+  echo "Adding the i386 architecture to dpkg, for the 32-bit Wine that runs the shipping build's tests"
   "${as_root[@]}" dpkg --add-architecture i386
   sources_changed=1
 fi
 if [ ! -f "$backports" ]; then
+  echo "Adding bookworm-backports to apt's sources ($backports), for qemu-user 10"
   printf '%s\n' 'Types: deb' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm-backports' \
     'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
     "${as_root[@]}" tee "$backports" >/dev/null
@@ -56,6 +58,7 @@ fi
 binfmt=/proc/sys/fs/binfmt_misc
 [ -e "$binfmt/register" ] || "${as_root[@]}" mount -t binfmt_misc binfmt_misc "$binfmt"
 if [ ! -e "$binfmt/qemu-i386" ]; then
+  echo "Registering /usr/bin/qemu-i386 with binfmt_misc for i386 programs (until the next restart)"
   magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
   mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
   echo ":qemu-i386:M::${magic}:${mask}:/usr/bin/qemu-i386:F" |
