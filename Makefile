@@ -61,7 +61,11 @@ test: native sanitize fuzz-targets win32 win64
 fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz.sh
 
-demo: native
+# The tour runs only the two programs: they are all it builds (the tests are `make test`'s).
+demo: deps
+	@cmake --preset native >/dev/null
+	@echo "Building orvanel and orvanel-reg for the demo (a few minutes the first time)"
+	@cmake --build --preset native -j $(JOBS) --target orvanel orvanel-reg
 	@scripts/demo.sh
 
 # The Windows benchmark runs when Wine is there (scripts/install-windows-deps.sh).

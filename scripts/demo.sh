@@ -7,9 +7,13 @@ cd "$(dirname "$0")/.."
 bin=$(cd "${1:-build/native}" && pwd)
 
 if [ "$(id -u)" -ne 0 ]; then
-  # Writing the machine-wide registry needs administrator rights (effective user 0).
-  if command -v sudo >/dev/null; then exec sudo -E "$0" "$bin"; fi
-  echo "The demo installs machine-wide and must run as root." >&2
+  # Orvanel's install and uninstall are an administrator's: natively they run only as
+  # effective user 0. The tour's store and data are still in its temporary folder.
+  if command -v sudo >/dev/null; then
+    echo "The demo runs Orvanel's install as an administrator: running it again with sudo -E"
+    exec sudo -E "$0" "$bin"
+  fi
+  echo "The demo runs Orvanel's install as an administrator: run it as root (or install sudo)." >&2
   exit 1
 fi
 
@@ -78,7 +82,11 @@ echo "--- the class and the all-files verb:"
 reg export 'HKCR\Orvanel' | tail -n +3
 reg export 'HKCR\*' | tail -n +3
 echo "--- .exe is never taken over, .txt keeps its handler, .xyz is Orvanel's:"
-reg query 'HKCR\.exe' /ve 2>&1 || true
+if reg query 'HKCR\.exe' >/dev/null 2>&1; then
+  reg export 'HKCR\.exe' | tail -n +3
+else
+  echo "(no key HKEY_CLASSES_ROOT\.exe: Orvanel wrote none)"
+fi
 reg export 'HKCR\.txt' | tail -n +3
 reg export 'HKCR\.xyz' | tail -n +3
 
