@@ -1,5 +1,6 @@
-; The files the installer puts into the install folder, and the wait for them to be
-; free before they are replaced or removed.
+; The files the installer puts into the install folder (the programs, the licence and
+; notices, the carried catalogue), and the wait for them to be free before they are
+; replaced or removed.
 
 ; A macro, not a function: the files of a section count towards its space required.
 !macro PutProgramFiles
@@ -10,6 +11,9 @@
 !ifdef DUVESSA_LIBRARY
   File "/oname=DuvessaInstall.dll" "${DUVESSA_LIBRARY}"
 !endif
+  File "/oname=LICENSE.txt" "../LICENSE"
+  File "/oname=THIRD-PARTY-NOTICES.txt" "../THIRD-PARTY-NOTICES"
+  !insertmacro PutCarriedCatalogue
 !macroend
 
 !macro ProgramFileFunctions prefix
@@ -19,6 +23,10 @@
 !ifdef DUVESSA_LIBRARY
     Delete "$INSTDIR\DuvessaInstall.dll"
 !endif
+    Delete "$INSTDIR\LICENSE.txt"
+    Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
+    Delete "$INSTDIR\extensions.txt"
+    Delete "$INSTDIR\data_version.txt"
   FunctionEnd
 
   ; Removes the folder on the stack if it is empty. A program that has just ended may
@@ -34,7 +42,7 @@
       ${EndIf}
       IntOp $R1 $R1 + 1
       ${If} $R1 >= 10
-        DetailPrint "The folder $R0 could not be removed."
+        !insertmacro Say "The folder $R0 could not be removed."
         ${Break}
       ${EndIf}
       Sleep 300
@@ -73,12 +81,12 @@
         Return
       ${EndIf}
       ${If} $1 == 0
-        DetailPrint "Waiting for $2 to end"
+        !insertmacro Say "Waiting for $2 to end"
       ${EndIf}
       IntOp $1 $1 + 1
       ${If} $1 > ${WAIT_SECONDS}
         MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$2 is still running in $INSTDIR.$\r$\n$\r$\nClose Orvanel and try again." /SD IDCANCEL IDRETRY retry
-        DetailPrint "$2 was still running after ${WAIT_SECONDS} seconds."
+        !insertmacro Say "$2 was still running after ${WAIT_SECONDS} seconds."
         SetErrorLevel ${EXIT_STEP_FAILED}
         Abort
         retry:

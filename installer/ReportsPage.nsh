@@ -1,23 +1,34 @@
-; The page where the user chooses whether Orvanel sends usage reports. Cleared, the
-; installer writes the tracking flag before Orvanel registers (and reports) itself.
+; The page where the user chooses whether tracking is on. Turned off, the installer
+; writes the tracking flag before Orvanel registers (and reports) itself. The
+; Start menu's two shortcuts change the choice later.
 
 Var ReportsBox
 
 Function ReportsPage
-  !insertmacro MUI_HEADER_TEXT "Usage reports" "Choose whether ${PRODUCT} tells us about its use."
+  !insertmacro MUI_HEADER_TEXT "Tracking" "Choose whether ${PRODUCT} tells its makers how it is used."
   nsDialogs::Create 1018
   Pop $0
   ${If} $0 == error
     Abort
   ${EndIf}
-  ${NSD_CreateLabel} 0 0 100% 60u "${PRODUCT} can report to its makers when it is installed and uninstalled, and which file types you ask it about, with its version and an identifier made from this computer's network adapter. Nothing else about you or your files is sent.$\r$\n$\r$\nYou can change this later with $\"Orvanel.exe -t=off$\" or $\"Orvanel.exe -t=on$\"."
+  ${NSD_CreateLabel} 0 0 100% 48u "With tracking on, ${PRODUCT} tells its makers when it is installed or uninstalled (with its version, the version of its catalogue and an identifier made from this computer's network adapter), and adds that identifier to the pages you open from its window. Nothing else about you or your files is sent."
   Pop $0
-  ${NSD_CreateCheckbox} 0 70u 100% 12u "&Send usage reports"
+  ${NSD_CreateLabel} 0 52u 100% 20u "You can change this later in the Start menu: ${PRODUCT}, $\"Turn tracking on$\" or $\"Turn tracking off$\"."
+  Pop $0
+  ${NSD_CreateLink} 0 76u 100% 10u "Privacy statement ($InfoSite/privacy)"
+  Pop $0
+  ${NSD_OnClick} $0 OpenPrivacyStatement
+  ${NSD_CreateCheckbox} 0 94u 100% 12u "&Turn tracking on"
   Pop $ReportsBox
   ${If} $Reports == "1"
     ${NSD_Check} $ReportsBox
   ${EndIf}
   nsDialogs::Show
+FunctionEnd
+
+Function OpenPrivacyStatement
+  Pop $0
+  ExecShell "open" "$InfoSite/privacy"
 FunctionEnd
 
 Function ReportsPageLeave
@@ -28,3 +39,25 @@ Function ReportsPageLeave
     StrCpy $Reports "0"
   ${EndIf}
 FunctionEnd
+
+; The Start menu's way to change the choice: Orvanel.exe -t=on and -t=off, which ask
+; for administrator rights themselves and say what they did.
+!define SHORTCUTS "$SMPROGRAMS\${PRODUCT}"
+
+Function PutTrackingShortcuts
+  SetShellVarContext all
+  CreateDirectory "${SHORTCUTS}"
+  CreateShortcut "${SHORTCUTS}\Turn tracking on.lnk" "$INSTDIR\Orvanel.exe" "-t=on" \
+    "$INSTDIR\Orvanel.exe" 0
+  CreateShortcut "${SHORTCUTS}\Turn tracking off.lnk" "$INSTDIR\Orvanel.exe" "-t=off" \
+    "$INSTDIR\Orvanel.exe" 0
+  SetShellVarContext current
+FunctionEnd
+
+!macro RemoveTrackingShortcuts
+  SetShellVarContext all
+  Delete "${SHORTCUTS}\Turn tracking on.lnk"
+  Delete "${SHORTCUTS}\Turn tracking off.lnk"
+  RMDir "${SHORTCUTS}"
+  SetShellVarContext current
+!macroend

@@ -10,19 +10,18 @@ Function WriteUninstallEntry
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
-  ; The info site an administrator set for the machine (in the registry's 64-bit view,
-  ; where the programs read it), else the built-in one.
-!if "${ARCH}" == "x86"
-  ${If} ${RunningX64}
-    SetRegView 64
-  ${EndIf}
-!endif
-  ReadRegStr $0 HKLM "${SETTINGS_KEY}" "InfoSite"
-  SetRegView default
-  ${If} $0 == ""
-    StrCpy $0 "${INFO_SITE}"
-  ${EndIf}
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "$0"
+  ; The sites as the installed programs use them (Sites.nsh).
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "$InfoSite"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "HelpLink" "$InfoSite"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "URLUpdateInfo" "$DownloadSite"
+  ; YYYYMMDD, the day of this install or upgrade, in local time.
+  System::Call '*(&i2, &i2, &i2, &i2, &i2, &i2, &i2, &i2) p .r1'
+  System::Call 'kernel32::GetLocalTime(p r1)'
+  System::Call '*$1(&i2 .r2, &i2 .r3, &i2, &i2 .r4)'
+  System::Free $1
+  IntFmt $3 "%02d" $3
+  IntFmt $4 "%02d" $4
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallDate" "$2$3$4"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" "$0"

@@ -32,6 +32,9 @@ void InstallNewerProgram(platform::InstanceHandle instance) {
       ShowUpdateRefused(instance);
       return;
     case UpdateDownload::Failed:
+      ui::ShowMessageBox(platform::LoadStringResource(instance, IDS_UPDATE_NOT_DOWNLOADED),
+                         platform::LoadStringResource(instance, IDS_UPDATE_CAPTION),
+                         ui::MessageButtons::Ok, ui::MessageIcon::Error);
       return;
   }
 }

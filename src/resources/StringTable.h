@@ -17,4 +17,5 @@
   X(111, "Update Orvanel")                                                                   \
   X(112, "Download and install the latest version of Orvanel?")                              \
   X(113, "Open with")                                                                        \
-  X(114, "The downloaded update could not be verified. Nothing was installed.")
+  X(114, "The downloaded update could not be verified. Nothing was installed.")            \
+  X(115, "The update could not be downloaded. Nothing was installed; try again later.")

@@ -72,13 +72,13 @@ void RemoveDownloadedUpdate() {
     platform::RemoveFile(ProcessDataFolder() + *name);
 }
 
-// A small file of the site saved whole into the data folder.
-bool SaveSiteFile(const Text& path, const Text& fileName, size_t maxBytes) {
-  const std::optional<std::string> body = HttpGetText(DownloadSiteBase() + path);
-  if (!body || body->size() > maxBytes) return false;
+// A small file of the site, as it came, saved whole into the data folder; one over
+// `maxBytes` is none that this program's publisher signed.
+bool SaveSiteFile(const std::string& body, const Text& fileName, size_t maxBytes) {
+  if (body.size() > maxBytes) return false;
   std::FILE* file = platform::OpenFile(ProcessDataFolder() + fileName, "wb");
   if (!file) return false;
-  const bool written = std::fwrite(body->data(), 1, body->size(), file) == body->size();
+  const bool written = std::fwrite(body.data(), 1, body.size(), file) == body.size();
   return std::fclose(file) == 0 && written;
 }
 
@@ -88,11 +88,18 @@ UpdateDownload DownloadUpdate() {
   // A failed download leaves the data folder as it was.
   if (!RunDownloadDialog(DownloadSiteBase() + u"/installer.exe", kInstallerFileName))
     return UpdateDownload::Failed;
+  const std::optional<std::string> manifest =
+      HttpGetText(DownloadSiteBase() + u"/update-manifest.txt");
+  const std::optional<std::string> signature =
+      HttpGetText(DownloadSiteBase() + u"/update-manifest.txt.sig");
+  if (!manifest || !signature) {
+    RemoveDownloadedUpdate();
+    return UpdateDownload::Failed;
+  }
   // An installer without its signed manifest is one that cannot be verified.
   const bool signedManifest =
-      SaveSiteFile(u"/update-manifest.txt", kManifestFileName, kMaxManifestBytes) &&
-      SaveSiteFile(u"/update-manifest.txt.sig", kManifestSignatureFileName,
-                   kMaxManifestSignatureBytes) &&
+      SaveSiteFile(*manifest, kManifestFileName, kMaxManifestBytes) &&
+      SaveSiteFile(*signature, kManifestSignatureFileName, kMaxManifestSignatureBytes) &&
       VerifiedManifest(ProcessDataFolder() + kManifestFileName,
                        ProcessDataFolder() + kManifestSignatureFileName);
   if (signedManifest) return UpdateDownload::Ready;

@@ -8,7 +8,7 @@ namespace orvanel {
 
 enum class UpdateDownload {
   Ready,    // all three arrived and the manifest is one this program would take
-  Failed,   // the installer did not arrive
+  Failed,   // the installer, the manifest or its signature did not arrive whole
   Refused,  // no manifest signed with the update key came, or it names another version
 };
 
@@ -16,8 +16,7 @@ enum class UpdateDownload {
 // manifest and its signature into the data folder, and looks at the manifest (signed
 // with the update key, a version above this one and equal to the one the site offers),
 // so that the administrator is not asked for an update that cannot be installed.
-// When it is Refused, nothing of the download is left; a failed download leaves the
-// data folder as it was.
+// When it is Refused or Failed, nothing of the download is left.
 UpdateDownload DownloadUpdate();
 
 // In the elevated copy: takes the three files from the caller, verifies the manifest's

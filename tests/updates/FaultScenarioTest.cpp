@@ -145,6 +145,10 @@ TEST_P(FaultScenarioTest, NothingIsLostAndNothingStarted) {
   EXPECT_EQ(result.err.find("could not be verified"), std::string::npos)
       << "an installer that never arrived is not checked\n"
       << result.err;
+  if (fetched == Fetched::Installer) {
+    EXPECT_NE(result.err.find("The update could not be downloaded."), std::string::npos)
+        << result.err;
+  }
   if (fetched == Fetched::SoftwareVersion) {
     EXPECT_EQ(result.err.find("Download and install"), std::string::npos)
         << "no newer program is offered on a failed fetch\n"

@@ -25,6 +25,9 @@ const std::string kCatalogue = "extensions\r\nxyz\r\nqqz\r\n";
 const std::string kInstaller("MZ\x90\0installer", 13);
 const std::string kUnverified =
     "Update Orvanel: The downloaded update could not be verified. Nothing was installed.\n";
+const std::string kNotDownloaded =
+    "Update Orvanel: The update could not be downloaded. Nothing was installed; try again "
+    "later.\n";
 constexpr char kInstallNeedsRoot[] = "needs root: install only starts an elevated copy otherwise";
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -188,10 +191,60 @@ TEST_F(UpdateFlowTest, NewerProgramWhoseDownloadFailsIsNotStarted) {
   const RunResult result = OpenFile("yes");
 
   EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(Count(result.err, kNotDownloaded), 1u) << result.err;
   EXPECT_EQ(Count(result.err, kUnverified), 0u) << result.err;
   EXPECT_EQ(ReadFile(DataFolder() + "/installer.exe"), "stale installer");
   EXPECT_TRUE(PkexecCalls(0).empty()) << "no stale or partial installer is handed on";
 }
+
+// An update whose files did not all arrive says so, apart from one that does not verify:
+// trying again later may help. Nothing is installed and nothing of it is left.
+struct NotDownloadedCase {
+  const char* name;
+  const char* path;
+  enum { Missing, CutShort, Redirected } kind;
+};
+
+class NotDownloadedUpdateTest : public UpdateFlowTest,
+                                public testing::WithParamInterface<NotDownloadedCase> {};
+
+TEST_P(NotDownloadedUpdateTest, SaysSoAndLeavesNothing) {
+  ServeRelease(kInstaller, "0.3", *publisher_);
+  const std::string path = GetParam().path;
+  switch (GetParam().kind) {
+    case NotDownloadedCase::Missing:
+      site_.Serve(path, "<html>Not found</html>", 404);
+      break;
+    case NotDownloadedCase::CutShort:
+      site_.ServeBroken(path, kInstaller.substr(0, 4), kInstaller.size());
+      break;
+    case NotDownloadedCase::Redirected:  // not the answer asked for
+      site_.ServeRedirect(path, 302, site_.Base() + "/elsewhere", "");
+      break;
+  }
+
+  const RunResult result = OpenFile("y");
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(Count(result.err, kNotDownloaded), 1u) << result.err;
+  EXPECT_EQ(Count(result.err, kUnverified), 0u) << result.err;
+  for (const char* left : {"installer.exe", "update-manifest.txt", "update-manifest.txt.sig"})
+    EXPECT_FALSE(FileExists(DataFolder() + "/" + left)) << left;
+  EXPECT_EQ(TemporaryFilesIn(DataFolder()), std::vector<std::string>{});
+  EXPECT_TRUE(PkexecCalls(0).empty()) << "nothing is handed on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NotDownloadedUpdateTest,
+    testing::Values(
+        NotDownloadedCase{"InstallerMissing", "/installer.exe", NotDownloadedCase::Missing},
+        NotDownloadedCase{"InstallerCutShort", "/installer.exe", NotDownloadedCase::CutShort},
+        NotDownloadedCase{"ManifestMissing", "/update-manifest.txt", NotDownloadedCase::Missing},
+        NotDownloadedCase{"SignatureMissing", "/update-manifest.txt.sig",
+                          NotDownloadedCase::Missing},
+        NotDownloadedCase{"SignatureRedirected", "/update-manifest.txt.sig",
+                          NotDownloadedCase::Redirected}),
+    CaseName());
 
 // An update arrives over the network and would run as administrator: unless a manifest
 // signed with the update key names it, as the version the site offers and above this
@@ -202,7 +255,6 @@ struct UnverifiedCase {
     Unsigned,
     ByAnotherKey,
     OfAnotherManifest,
-    Redirected,
     BuiltInKeyOnly,
     KeyFileMissing,
     ReplayedOlder,
@@ -218,17 +270,13 @@ TEST_P(UnverifiedUpdateTest, IsDeletedAndNotHandedOn) {
   const std::string manifest = SignRelease(kInstaller, "0.3", *publisher_)["update-manifest.txt"];
   switch (GetParam().kind) {
     case UnverifiedCase::Unsigned:
-      site_.Serve("/update-manifest.txt.sig", "", 404);
+      site_.Serve("/update-manifest.txt.sig", "");
       break;
     case UnverifiedCase::ByAnotherKey:
       ServeRelease(kInstaller, "0.3", SigningKey(SigningKey::Rsa(2048)));
       break;
     case UnverifiedCase::OfAnotherManifest:
       site_.Serve("/update-manifest.txt.sig", SignatureOf(manifest + "\n", *publisher_));
-      break;
-    case UnverifiedCase::Redirected:  // the right bytes, but not the answer asked for
-      site_.ServeRedirect("/update-manifest.txt.sig", 302, site_.Base() + "/elsewhere",
-                          SignatureOf(manifest, *publisher_));
       break;
     case UnverifiedCase::BuiltInKeyOnly:  // the program's own key is not the test's
       updateKey_ = std::nullopt;
@@ -261,7 +309,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(UnverifiedCase{"Unsigned", UnverifiedCase::Unsigned},
                     UnverifiedCase{"ByAnotherKey", UnverifiedCase::ByAnotherKey},
                     UnverifiedCase{"OfAnotherManifest", UnverifiedCase::OfAnotherManifest},
-                    UnverifiedCase{"Redirected", UnverifiedCase::Redirected},
                     UnverifiedCase{"BuiltInKeyOnly", UnverifiedCase::BuiltInKeyOnly},
                     UnverifiedCase{"KeyFileMissing", UnverifiedCase::KeyFileMissing},
                     UnverifiedCase{"ReplayedOlder", UnverifiedCase::ReplayedOlder},

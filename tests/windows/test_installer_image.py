@@ -1,10 +1,11 @@
 """The installer of this Windows build read back without running it (the only check the
 x86 one can have here): a GUI program of the build's machine that asks for
-administrator rights, with the project's version, carrying exactly this build's
-programs; made with a throw-away certificate, signed inside and out; and the release
+administrator rights, with the project's version and publisher, carrying exactly this
+build's programs, the licence, the notices and the configured catalogue; made with a throw-away certificate, signed inside and out; and the release
 made from it, the download site's files with a manifest signed by the release key."""
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -21,6 +22,13 @@ MAKE_RELEASE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".
                             "make-release.sh")
 
 PROGRAMS = ("Orvanel.exe", "duvessa_printer.exe")
+SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+
+def cached(name):
+    """A value of the build's CMake cache."""
+    with open(os.path.join(BUILD_DIR, "CMakeCache.txt")) as cache:
+        return re.search(rf"^{name}:[A-Z]+=(.*)$", cache.read(), re.M).group(1)
 
 
 def build_arch():
@@ -65,7 +73,10 @@ class InstallerImageTest(unittest.TestCase):
         values = {}
         for info in self.pe.FileInfo[0]:
             for table in getattr(info, "StringTable", []):
+                self.assertEqual(table.LangID, b"040904b0")  # en-US, as its pages
                 values.update({k.decode(): v.decode() for k, v in table.entries.items()})
+        self.assertEqual(values["CompanyName"], "tovix")
+        self.assertRegex(values["LegalCopyright"], r"^Copyright \(c\) 20\d\d tovix$")
         self.assertEqual(values["ProductName"], "Orvanel")
         self.assertEqual(values["ProductVersion"], self.version)
         self.assertEqual(values["FileVersion"], f"{self.version}.0.0")
@@ -74,12 +85,17 @@ class InstallerImageTest(unittest.TestCase):
         folder = os.path.join(self.work, "unpacked")
         listed = extract(self.installer, folder)
         carried = [name for name in listed if not name.startswith("$PLUGINSDIR")]
+        sources = {name: os.path.join(BUILD_DIR, name) for name in PROGRAMS}
+        sources.update({
+            "LICENSE.txt": os.path.join(SOURCE_DIR, "LICENSE"),
+            "THIRD-PARTY-NOTICES.txt": os.path.join(SOURCE_DIR, "THIRD-PARTY-NOTICES"),
+            "extensions.txt": cached("ORVANEL_CATALOGUE"),
+            "data_version.txt": cached("ORVANEL_DATA_VERSION")})
         # The uninstaller is made when the installer runs; 7-Zip names it only.
-        self.assertEqual(sorted(set(carried) - {"uninstall.exe"}), sorted(PROGRAMS))
-        for name in PROGRAMS:
-            with self.subTest(program=name):
-                self.assertEqual(read(os.path.join(folder, name)),
-                                 read(os.path.join(BUILD_DIR, name)))
+        self.assertEqual(sorted(set(carried) - {"uninstall.exe"}), sorted(sources))
+        for name, source in sources.items():
+            with self.subTest(file=name):
+                self.assertEqual(read(os.path.join(folder, name)), read(source))
 
     def test_signed_with_a_certificate_inside_and_out(self):
         cert, key = make_signing_certificate(self.work)

@@ -11,7 +11,7 @@ import unittest
 import pefile
 
 BUILD_DIR = os.environ.get("ORVANEL_WIN_BUILD_DIR", "")
-LANG_EN_GB = 0x0809
+LANG_EN_US = 0x0409
 
 WS_CHILD, WS_VISIBLE, WS_TABSTOP, WS_GROUP = 0x40000000, 0x10000000, 0x00010000, 0x00020000
 WS_POPUP, WS_CAPTION, WS_SYSMENU, WS_BORDER = 0x80000000, 0x00C00000, 0x00080000, 0x00800000
@@ -38,6 +38,7 @@ STRINGS = {
     112: "Download and install the latest version of Orvanel?",
     113: "Open with",
     114: "The downloaded update could not be verified. Nothing was installed.",
+    115: "The update could not be downloaded. Nothing was installed; try again later.",
 }
 
 PROMPT_STYLE = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT | DS_FIXEDSYS
@@ -146,7 +147,7 @@ class ResourcesOf:
                    if k[0] == pefile.RESOURCE_TYPE[rtype] and k[1] == name]
         self.assertEqual(len(matches), 1, f"{rtype} {name}: {[k for k, _ in matches]}")
         (_, _, lang), data = matches[0]
-        self.assertEqual(lang, LANG_EN_GB, f"{rtype} {name} language")
+        self.assertEqual(lang, LANG_EN_US, f"{rtype} {name} language")
         return data
 
     def check_dialog(self, dialog, style, size, caption, controls):
@@ -178,7 +179,7 @@ class ResourcesOf:
     def test_string_table(self):
         strings = parse_string_blocks(self.found)
         self.assertEqual({i: t for i, (t, _) in strings.items()}, STRINGS)
-        self.assertEqual({lang for _, lang in strings.values()}, {LANG_EN_GB})
+        self.assertEqual({lang for _, lang in strings.values()}, {LANG_EN_US})
 
     def test_icon_group_106(self):
         group = self.resource("RT_GROUP_ICON", 106)
@@ -219,29 +220,34 @@ class ResourcesOf:
         self.assertRegex(manifest[0].decode("utf-8"), r'level="asInvoker"\s+uiAccess="false"')
         self.assertEqual(pe.OPTIONAL_HEADER.Subsystem, 3)  # console
 
-    def test_version_block(self):
-        # The project's version (CMake's project VERSION), as the build was configured.
+    def test_version_blocks(self):
+        # The project's version (CMake's project VERSION), as the build was configured,
+        # and the publisher, in one English variant (the installer's, en-US).
         with open(os.path.join(BUILD_DIR, "CMakeCache.txt")) as cache:
             major, minor = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(\d+)\.(\d+)$",
                                      cache.read(), re.M).groups()
         quad = f"{major}.{minor}.0.0"
-        self.pe.parse_data_directories(
-            directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
-        fixed = self.pe.VS_FIXEDFILEINFO[0]
         expected = (int(major) << 16 | int(minor), 0)
-        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), expected)
-        self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), expected)
-        values = {}
-        for info in self.pe.FileInfo[0]:
-            for table in getattr(info, "StringTable", []):
-                self.assertEqual(table.LangID, b"080904b0")
-                values.update({k.decode(): v.decode() for k, v in table.entries.items()})
-        self.assertEqual(values["FileDescription"], "Orvanel")
-        self.assertEqual(values["ProductName"], "Orvanel")
-        self.assertEqual(values["InternalName"], "Orvanel.exe")
-        self.assertEqual(values["OriginalFilename"], "Orvanel.exe")
-        self.assertEqual(values["FileVersion"], quad)
-        self.assertEqual(values["ProductVersion"], quad)
+        for name, description in (("Orvanel.exe", "Orvanel"),
+                                  ("duvessa_printer.exe", "Orvanel printer setup")):
+            with self.subTest(program=name):
+                pe = pefile.PE(os.path.join(BUILD_DIR, name))
+                fixed = pe.VS_FIXEDFILEINFO[0]
+                self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), expected)
+                self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), expected)
+                values = {}
+                for info in pe.FileInfo[0]:
+                    for table in getattr(info, "StringTable", []):
+                        self.assertEqual(table.LangID, b"040904b0")
+                        values.update({k.decode(): v.decode() for k, v in table.entries.items()})
+                    for var in getattr(info, "Var", []):
+                        self.assertEqual(var.entry, {b"Translation": "0x0409 0x04b0"})
+                copyright_text = values.pop("LegalCopyright")
+                self.assertRegex(copyright_text, r"^Copyright \(c\) 20\d\d tovix$")
+                self.assertEqual(values, {
+                    "CompanyName": "tovix", "FileDescription": description,
+                    "ProductName": "Orvanel", "InternalName": name, "OriginalFilename": name,
+                    "FileVersion": quad, "ProductVersion": quad})
 
     def test_program_is_a_gui_program_of_the_build_target(self):
         self.assertEqual(self.pe.OPTIONAL_HEADER.Subsystem, 2)  # Windows GUI

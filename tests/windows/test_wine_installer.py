@@ -4,8 +4,13 @@ first-time machine as it was; silent install into a chosen folder or Program Fil
 with the Apps & Features entry, the tracking choice and the reports at the site; the
 shell opens a file of the catalogue in Orvanel's prompt; an upgrade in place that waits
 for a running Orvanel and keeps the ignore list and the tracking choice; uninstall, after
-which only the user's data stays; the pages; and the update round trip through Orvanel's
-own update offer."""
+which only the user's choices stay (no emptied extension key, no cached catalogue); the
+pages; the update round trip through Orvanel's own update offer; and an install that
+cannot reach the site, which registers the catalogue the installer carries, and its
+silent uninstall, which shows no window even when the data folder has lost its catalogue.
+
+Run for the x86 installer too (wine32_installer): the last scenario only."""
+import datetime
 import os
 import shutil
 import subprocess
@@ -15,8 +20,8 @@ import unittest
 
 from installer_support import (make_installer, make_signing_certificate, project_version,
                                signature_verified)
-from winetest import (BUILD_DIR, FIXTURES_DIR, HELPERS_DIR, LoopbackSite, WineTestCase,
-                      make_key_pair, parse_reg, read_reg_text, require)
+from winetest import (BUILD_DIR, FIXTURES_DIR, HELPERS_DIR, WINE_ARCH, LoopbackSite,
+                      WineTestCase, make_key_pair, parse_reg, read_reg_text, require)
 
 UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 ENTRY_KEY = UNINSTALL_KEY + "\\Orvanel"
@@ -29,6 +34,14 @@ INSTALL_CALLS = "loaded\nIsInstalled(0)\nInstallPrinter(0)\n"
 UNINSTALL_CALLS = "loaded\nRemovePrinter(0)\n"
 # Marks the programs of the newer release, so that an upgrade shows which files it left.
 RELEASE_B_MARK = b"\0release B of the installer test\0"
+# The catalogue the installers carry: older than the site's (4), so that an install
+# that reaches the site registers the site's.
+CARRIED_CATALOGUE = b"extensions\r\norvcarried\r\norvx\\shell\r\n" + b"x" * 300 + b"\r\norvboth\r\n"
+CARRIED_DATA_VERSION = b"3\r\n"
+ARCH = {"x86_64": "amd64", "i686": "x86"}[WINE_ARCH]
+# What an install puts into its folder (the printer library with it).
+INSTALLED_FILES = ["DuvessaInstall.dll", "LICENSE.txt", "Orvanel.exe", "THIRD-PARTY-NOTICES.txt",
+                   "data_version.txt", "duvessa_printer.exe", "extensions.txt", "uninstall.exe"]
 
 
 def analytics(requests):
@@ -53,6 +66,12 @@ class InstallerUnderWineTest(WineTestCase):
         with open(public_key, encoding="ascii") as file:
             cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base,
                                           update_key=file.read())
+        cls.carried = os.path.join(cls.work, "carried")
+        os.makedirs(cls.carried)
+        for name, data in (("extensions.txt", CARRIED_CATALOGUE),
+                           ("data_version.txt", CARRIED_DATA_VERSION)):
+            with open(os.path.join(cls.carried, name), "wb") as file:
+                file.write(data)
         cls.calls = os.path.join(cls.work, "printer-calls.txt")
         cls.wine.env.update({"DUVESSA_TEST_CALLS": cls.wine.windows_path(cls.calls),
                              "DUVESSA_TEST_IS_INSTALLED": "1", "DUVESSA_TEST_RESULT": "0"})
@@ -94,9 +113,13 @@ class InstallerUnderWineTest(WineTestCase):
     @classmethod
     def make_installer(cls, name, version, programs, library, **defines):
         library_path = require(os.path.join(HELPERS_DIR, library, "DuvessaInstall.dll"), library)
-        return make_installer(os.path.join(cls.work, f"installer-{name}.exe"), "amd64", version,
+        return make_installer(os.path.join(cls.work, f"installer-{name}.exe"), ARCH, version,
                               programs, DUVESSA_LIBRARY=library_path,
-                              INFO_SITE="http://built-in.invalid", **defines)
+                              INFO_SITE="http://built-in.invalid",
+                              DOWNLOAD_SITE="http://built-in-download.invalid",
+                              CATALOGUE=os.path.join(cls.carried, "extensions.txt"),
+                              DATA_VERSION_FILE=os.path.join(cls.carried, "data_version.txt"),
+                              **defines)
 
     @classmethod
     def uninstall_entries(cls):
@@ -169,15 +192,15 @@ class InstallerUnderWineTest(WineTestCase):
         return self.wine.export().get("orvanel", {})
 
     def assert_classes_as_before(self, classes):
-        """HKEY_CLASSES_ROOT as before the install, but for the keys that unregistration
-        empties rather than deletes (the extensions' keys, "*\\shell"): they hold an
-        empty default value at most."""
+        """HKEY_CLASSES_ROOT as before the install, but for "*\\shell", which
+        unregistration empties rather than deletes; no extension key is left behind."""
         before = self.first_time["classes"]
         for key, values in before.items():
             self.assertEqual(classes.get(key), values, key)
         for key, values in classes.items():
             if key not in before:
                 self.assertNotIn("orvanel", key)
+                self.assertFalse(key.startswith("."), f"the emptied key {key} stayed")
                 self.assertIn({n: d for n, d in values.items() if n != "@key"},
                               [{}, {"": '""'}], key)
 
@@ -223,8 +246,7 @@ class InstallerUnderWineTest(WineTestCase):
         folder = os.path.join(self.wine.prefix, "drive_c", "Chosen Place", "Orvanel")
         self.assertEqual(self.install(self.release_a, "/NOREPORTS",
                                       "/D=" + self.windows_folder(folder)), 0)
-        self.assertEqual(self.files_under(folder), ["DuvessaInstall.dll", "Orvanel.exe",
-                                                    "duvessa_printer.exe", "uninstall.exe"])
+        self.assertEqual(self.files_under(folder), INSTALLED_FILES)
         self.assertIsNone(self.files_under(self.program_files))
         self.assertEqual(self.entry()["installlocation"],
                          '"' + self.windows_folder(folder).replace("\\", "\\\\") + '"')
@@ -236,21 +258,18 @@ class InstallerUnderWineTest(WineTestCase):
         self.assertFalse(os.path.exists(folder))
         # Not even the install report: the flag was there before Orvanel registered.
         self.assertEqual(analytics(self.requests()), [])
-        state = self.machine_state()
-        self.assert_classes_as_before(state["classes"])
-        self.assertEqual(state["entries"], self.first_time["entries"])
-        # The catalogue that registration fetched is the user's data and stays.
-        self.assertIn("extensions.txt", state["data folder"])
+        self.assert_first_time_machine()  # the cached catalogue too has gone
 
     def test_3_silent_install_into_program_files(self):
         self.assertEqual(self.install(self.release_a), 0)
-        self.assertEqual(self.files_under(self.program_files),
-                         ["DuvessaInstall.dll", "Orvanel.exe", "duvessa_printer.exe",
-                          "uninstall.exe"])
+        self.assertEqual(self.files_under(self.program_files), INSTALLED_FILES)
         folder = "C:\\\\Program Files\\\\Orvanel"
         entry = self.entry()
         size_kb = int(entry.pop("estimatedsize").split(":")[1], 16)
         entry.pop("@key")
+        # The day of the install, though the clock may have passed midnight meanwhile.
+        days = [datetime.date.today() - datetime.timedelta(days=d) for d in (0, 1)]
+        self.assertIn(entry.pop("installdate"), [f'"{d:%Y%m%d}"' for d in days])
         self.assertEqual(entry, {
             "displayname": '"Orvanel"', "displayversion": f'"{self.version}"',
             "publisher": '"tovix"', "displayicon": f'"{folder}\\\\Orvanel.exe,0"',
@@ -258,8 +277,9 @@ class InstallerUnderWineTest(WineTestCase):
             "uninstallstring": f'"\\"{folder}\\\\uninstall.exe\\""',
             "quietuninstallstring": f'"\\"{folder}\\\\uninstall.exe\\" /S"',
             "nomodify": "dword:00000001", "norepair": "dword:00000001",
-            # The machine's setting of the info site, not the built-in one.
-            "urlinfoabout": f'"{self.site.base}"'})
+            # The machine's settings of the sites, not the built-in ones.
+            "urlinfoabout": f'"{self.site.base}"', "helplink": f'"{self.site.base}"',
+            "urlupdateinfo": f'"{self.site.base}"'})
         installed = sum(os.path.getsize(os.path.join(self.program_files, f))
                         for f in os.listdir(self.program_files))
         self.assertEqual(size_kb, installed // 1024)
@@ -272,7 +292,9 @@ class InstallerUnderWineTest(WineTestCase):
         classes = self.wine.export()
         self.assertEqual(classes["orvanel\\shell\\open\\command"][""],
                          f'"\\"{folder}\\\\Orvanel.exe\\" \\"%1\\""')
+        # The site's catalogue is newer than the carried one: it is the one registered.
         self.assertEqual(classes[".orvnew"][""], '"Orvanel"')
+        self.assertNotIn(".orvcarried", classes)
         self.assertNotIn("private", classes["orvanel"])
         reports = analytics(self.requests())
         self.assertEqual(len(reports), 1, reports)
@@ -347,10 +369,8 @@ class InstallerUnderWineTest(WineTestCase):
         reports = analytics(self.requests())
         self.assertEqual(len(reports), 1, reports)
         self.assertIn("&uninstall=true", reports[0])
-        state = self.machine_state()
-        self.assert_classes_as_before(state["classes"])
-        self.assertEqual(state["entries"], self.first_time["entries"])
-        self.assertIn("ignore.txt", state["data folder"])
+        # The user's choices stay; the cached catalogue goes.
+        self.assert_first_time_machine(["ignore.txt"])
 
     def installer_window(self, expected_text, seconds=60):
         """The controls of the installer's window (or its message box) once one of its
@@ -372,8 +392,8 @@ class InstallerUnderWineTest(WineTestCase):
         self.assertIn("ignore.txt", data_folder)
         installer = self.wine.start_program([self.failing_printer])
         # Each page told by a text of the window itself: its button, then its header.
-        pages = [("welcome", "&Next >"), ("folder", "Choose Install Location"),
-                 ("reports", "Usage reports")]
+        pages = [("welcome", "&Next >"), ("licence", "MIT licence"),
+                 ("folder", "Choose Install Location"), ("tracking", "Turn tracking on")]
         for name, text in pages:
             caption, _ = self.installer_window(text)
             self.wine.screenshot(f"installer-{name}")
@@ -416,12 +436,20 @@ class InstallerUnderWineTest(WineTestCase):
             self.wine.message_box("Update Orvanel", IDYES)
             self.assertEqual(self.wine.finish(opened, timeout=120)[0], 0)
 
-            # B shows its pages; an upgrade has no folder page.
-            for text in ("&Next >", "Usage reports"):
+            # B shows its pages, an upgrade's: no folder page.
+            upgrade_text = f"Orvanel {self.version} is installed; Setup will update it to 99.1."
+            for name, text in (("welcome", upgrade_text), ("licence", "MIT licence"),
+                               ("tracking", "Turn tracking on")):
                 caption, _ = self.installer_window(text)
+                time.sleep(1)  # a window just shown is drawn a moment later
+                self.wine.screenshot(f"installer-upgrade-{name}")
                 self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
-            caption, _ = self.installer_window("&Finish", seconds=180)
-            self.wine.screenshot("installer-update-finished")
+            caption, _ = self.installer_window("Completed", seconds=180)
+            self.wine.screenshot("installer-upgrade-progress")
+            self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
+            caption, _ = self.installer_window("&Finish")
+            time.sleep(1)
+            self.wine.screenshot("installer-upgrade-finish")
             self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
             self.wine.wait_idle()
         finally:
@@ -433,6 +461,60 @@ class InstallerUnderWineTest(WineTestCase):
             self.assertEqual(file.read(), release_b)
         self.assert_upgraded_keeping_the_choices(ignore_list)
         self.assertEqual(self.uninstall(self.program_files), 0)
+
+    def test_8_install_without_the_site_registers_the_carried_catalogue(self):
+        """The pages of a fresh install, driven, with the download site unreachable:
+        the carried catalogue is registered and the finish page counts it. Then the
+        data folder loses its catalogue (another administrator, or a cleared folder),
+        and the silent uninstall still ends by itself, shows no window and leaves no
+        extension key."""
+        os.makedirs(self.data_folder, exist_ok=True)
+        with open(os.path.join(self.data_folder, "ignore.txt"), "wb") as file:
+            file.write(b"orvx\r\n")
+        self.wine.set_machine_settings(download_site="http://127.0.0.1:9")
+        try:
+            installer = self.wine.start_program([self.release_a, "/NOREPORTS"])
+            for name, text in (("welcome", "nothing else on this computer opens"),
+                               ("licence", "MIT licence"), ("folder", "Choose Install Location"),
+                               ("tracking", "Turn tracking on")):
+                caption, _ = self.installer_window(text)
+                time.sleep(1)
+                self.wine.screenshot(f"installer-{name}")
+                self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
+            caption, out = self.installer_window("Completed", seconds=180)
+            self.wine.screenshot("installer-progress")
+            # The log says what happened, in words; nothing of setup's inside.
+            self.assertIn("Registering Orvanel for the file types that nothing else opens", out)
+            self.assertNotIn("Output folder", out)
+            self.assertNotIn("Extract:", out)
+            self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
+            caption, out = self.installer_window("&Finish")
+            time.sleep(1)
+            self.wine.screenshot("installer-finish")
+            self.assertIn("Orvanel now opens 2 file types that nothing else on this computer "
+                          "opened, and is offered under Open with for 2.", out)
+            self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
+            self.assertEqual(self.wine.finish(installer, timeout=120)[0], 0)
+        finally:
+            self.wine.set_machine_settings(download_site=self.site.base)
+
+        classes = self.wine.export()
+        self.assertEqual(classes[".orvcarried"][""], '"Orvanel"')
+        self.assertEqual(classes[".orvboth"][""], '"Orvanel"')
+        self.assertNotIn(".orvnew", classes)
+        self.assertEqual(self.files_under(self.program_files), INSTALLED_FILES)
+        for name in ("extensions.txt", "data_version.txt"):
+            os.remove(os.path.join(self.data_folder, name))
+
+        started = time.time()
+        self.assertEqual(self.uninstall(self.program_files), 0)
+        # No box waited for anyone: none is left, and the uninstall did not stall.
+        self.assertEqual(self.wine.driver("gone", "Error", "0")[0], 0)
+        self.assertLess(time.time() - started, 120 * self.wine.slowdown)
+        self.assertFalse(os.path.exists(self.program_files))
+        self.assert_first_time_machine(["ignore.txt"])
+        with open(os.path.join(self.data_folder, "ignore.txt"), "rb") as file:
+            self.assertEqual(file.read(), b"orvx\r\n")
 
 
 if __name__ == "__main__":

@@ -95,7 +95,7 @@ class Wine:
         self.xvfb = None
         self.env = dict(os.environ)
         self.env.update({"WINEPREFIX": self.prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES":
-                         "mscoree,mshtml=", "LANG": "C.UTF-8"})
+                         "mscoree,mshtml=;winemenubuilder.exe=d", "LANG": "C.UTF-8"})
         self.env.pop("ORVANEL_REGISTRY", None)
         # Every program of the 32-bit build is emulated: slower to start.
         self.slowdown = 1
