@@ -165,34 +165,37 @@ Function un.EnsureCatalogue
 FunctionEnd
 
 ; Deletes HKCR\<key on the stack> when nothing is left in it: no subkey, and no value
-; but an empty default. A key that holds anything else, or refuses to be read, stays.
+; but an empty default. A key that holds anything else, or cannot be read, stays.
+; (EnumRegValue sets the error flag past the last value; EnumRegKey only when the key
+; cannot be opened.)
 Function un.DeleteKeyIfEmpty
   Exch $R0
   Push $R1
-  Push $R2
-  Push $R3
-  System::Call 'advapi32::RegOpenKeyExW(p 0x80000000, w R0, i 0, i 0x20019, *p .R1) i .R2'
-  ${If} $R2 = 0
-    System::Call 'advapi32::RegQueryInfoKeyW(p R1, p 0, p 0, p 0, *i .R2, p 0, p 0, *i .R3, p 0, p 0, p 0, p 0) i .s'
-    System::Call 'advapi32::RegCloseKey(p R1)'
-    Pop $R1
-    ${If} $R1 = 0
-    ${AndIf} $R2 = 0
-      ${If} $R3 = 1
-        ClearErrors
-        ReadRegStr $R1 HKCR "$R0" ""
-        ${If} ${Errors}
-        ${OrIf} $R1 != ""
-          StrCpy $R3 2  ; a value of its own
-        ${EndIf}
-      ${EndIf}
-      ${If} $R3 <= 1
-        DeleteRegKey HKCR "$R0"
-      ${EndIf}
+  ClearErrors
+  EnumRegKey $R1 HKCR "$R0" 0
+  ${If} ${Errors}
+  ${OrIf} $R1 != ""
+    Goto keep
+  ${EndIf}
+  EnumRegValue $R1 HKCR "$R0" 0
+  ${IfNot} ${Errors}
+    ${If} $R1 != ""  ; a named value comes first
+      Goto keep
+    ${EndIf}
+    EnumRegValue $R1 HKCR "$R0" 1
+    ${IfNot} ${Errors}  ; a second value
+      Goto keep
+    ${EndIf}
+    ReadRegStr $R1 HKCR "$R0" ""
+    ${If} ${Errors}  ; a default that is no text
+    ${OrIf} $R1 != ""
+      Goto keep
     ${EndIf}
   ${EndIf}
-  Pop $R3
-  Pop $R2
+  ClearErrors
+  DeleteRegKey HKCR "$R0"
+  keep:
+  ClearErrors
   Pop $R1
   Pop $R0
 FunctionEnd

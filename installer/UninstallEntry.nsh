@@ -15,13 +15,8 @@ Function WriteUninstallEntry
   WriteRegStr HKLM "${UNINSTALL_KEY}" "HelpLink" "$InfoSite"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "URLUpdateInfo" "$DownloadSite"
   ; YYYYMMDD, the day of this install or upgrade, in local time.
-  System::Call '*(&i2, &i2, &i2, &i2, &i2, &i2, &i2, &i2) p .r1'
-  System::Call 'kernel32::GetLocalTime(p r1)'
-  System::Call '*$1(&i2 .r2, &i2 .r3, &i2, &i2 .r4)'
-  System::Free $1
-  IntFmt $3 "%02d" $3
-  IntFmt $4 "%02d" $4
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallDate" "$2$3$4"
+  ${GetTime} "" "L" $0 $1 $2 $3 $4 $5 $6
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallDate" "$2$1$0"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" "$0"

@@ -21,6 +21,7 @@ IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 WS_SYSMENU = 0x00080000
 UPDATE = "Orvanel Update"
 REFUSED = "The downloaded update could not be verified. Nothing was installed."
+NOT_DOWNLOADED = "The update could not be downloaded. Nothing was installed; try again later."
 UPDATE_FILES = ("installer.exe", "update-manifest.txt", "update-manifest.txt.sig")
 PROTECTED_INSTALLER = re.compile(r"^C:\\ProgramData\\Orvanel\\copy-[0-9a-f]{16}\\installer\.exe$")
 SIGN_RELEASE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
@@ -199,6 +200,8 @@ class UpdatesUnderWineTest(WineTestCase):
         cases = [
             ("signature tampered", tampered, b"0.3"),
             ("unsigned", unsigned, b"0.3"),
+            # Not there at all (404): told apart, since trying later may help.
+            ("manifest missing", dict(self.release, **{"/update-manifest.txt": None}), b"0.3"),
             # The environment names the decoy key: an elevated copy must not believe it.
             ("signed with the environment's key",
              signed_release(self.installer, "0.3", self.decoy_private_key,
@@ -211,6 +214,12 @@ class UpdatesUnderWineTest(WineTestCase):
         ]
         for case, release, offered in cases:
             with self.subTest(case):
+                expected = REFUSED
+                if None in release.values():
+                    expected = NOT_DOWNLOADED
+                    release = {k: v for k, v in release.items() if v is not None}
+                    for path in set(self.release) - set(release):
+                        self.site.files.pop(path, None)
                 self.offer(release, offered)
                 copies_before = self.copies_left()
                 try:
@@ -222,7 +231,7 @@ class UpdatesUnderWineTest(WineTestCase):
                     self.wine.wait_idle()
                 finally:
                     self.offer(self.release)
-                self.assertEqual((message, buttons), (REFUSED, [IDOK]))
+                self.assertEqual((message, buttons), (expected, [IDOK]))
                 self.assertEqual(self.started_installers(0), [])
                 self.assertEqual(self.new_copies(copies_before), [])
                 self.assertEqual(self.temporary_files(), [])
