@@ -73,6 +73,63 @@ Var CataloguePlaced  ; "1" when this install put the carried catalogue where the
       ${EndIf}
     ${Loop}
   FunctionEnd
+
+  ; Deletes HKCR\<key on the stack> when nothing is left in it: no subkey, and no value
+  ; but an empty default. A key that holds anything else, or cannot be read, stays.
+  ; (EnumRegValue sets the error flag past the last value; EnumRegKey only when the key
+  ; cannot be opened.)
+  Function ${prefix}DeleteKeyIfEmpty
+    Exch $R0
+    Push $R1
+    ClearErrors
+    EnumRegKey $R1 HKCR "$R0" 0
+    ${If} ${Errors}
+    ${OrIf} $R1 != ""
+      Goto keep
+    ${EndIf}
+    EnumRegValue $R1 HKCR "$R0" 0
+    ${IfNot} ${Errors}
+      ${If} $R1 != ""  ; a named value comes first
+        Goto keep
+      ${EndIf}
+      EnumRegValue $R1 HKCR "$R0" 1
+      ${IfNot} ${Errors}  ; a second value
+        Goto keep
+      ${EndIf}
+      ReadRegStr $R1 HKCR "$R0" ""
+      ${If} ${Errors}  ; a default that is no text
+      ${OrIf} $R1 != ""
+        Goto keep
+      ${EndIf}
+    ${EndIf}
+    ClearErrors
+    DeleteRegKey HKCR "$R0"
+    keep:
+    ClearErrors
+    Pop $R1
+    Pop $R0
+  FunctionEnd
+
+  ; After Orvanel.exe -r (the uninstall, or an install taken back), which empties the extension keys rather than deleting them:
+  ; each catalogue extension's key left empty goes, its OpenWithProgids first.
+  Function ${prefix}RemoveEmptyExtensionKeys
+    ClearErrors
+    FileOpen $R6 "${DATA_FOLDER}\extensions.txt" r
+    ${If} ${Errors}
+      Return
+    ${EndIf}
+    ${Do}
+      Call ${prefix}NextExtension
+      ${If} $R7 == ""
+        ${Break}
+      ${EndIf}
+      Push ".$R7\OpenWithProgids"
+      Call ${prefix}DeleteKeyIfEmpty
+      Push ".$R7"
+      Call ${prefix}DeleteKeyIfEmpty
+    ${Loop}
+    FileClose $R6
+  FunctionEnd
 !macroend
 !insertmacro CatalogueFunctions ""
 !insertmacro CatalogueFunctions "un."
@@ -162,63 +219,6 @@ Function un.EnsureCatalogue
   ${EndIf}
   CreateDirectory "${DATA_FOLDER}"
   CopyFiles /SILENT "$INSTDIR\extensions.txt" "${DATA_FOLDER}"
-FunctionEnd
-
-; Deletes HKCR\<key on the stack> when nothing is left in it: no subkey, and no value
-; but an empty default. A key that holds anything else, or cannot be read, stays.
-; (EnumRegValue sets the error flag past the last value; EnumRegKey only when the key
-; cannot be opened.)
-Function un.DeleteKeyIfEmpty
-  Exch $R0
-  Push $R1
-  ClearErrors
-  EnumRegKey $R1 HKCR "$R0" 0
-  ${If} ${Errors}
-  ${OrIf} $R1 != ""
-    Goto keep
-  ${EndIf}
-  EnumRegValue $R1 HKCR "$R0" 0
-  ${IfNot} ${Errors}
-    ${If} $R1 != ""  ; a named value comes first
-      Goto keep
-    ${EndIf}
-    EnumRegValue $R1 HKCR "$R0" 1
-    ${IfNot} ${Errors}  ; a second value
-      Goto keep
-    ${EndIf}
-    ReadRegStr $R1 HKCR "$R0" ""
-    ${If} ${Errors}  ; a default that is no text
-    ${OrIf} $R1 != ""
-      Goto keep
-    ${EndIf}
-  ${EndIf}
-  ClearErrors
-  DeleteRegKey HKCR "$R0"
-  keep:
-  ClearErrors
-  Pop $R1
-  Pop $R0
-FunctionEnd
-
-; After Orvanel.exe -r, which empties the extension keys rather than deleting them:
-; each catalogue extension's key left empty goes, its OpenWithProgids first.
-Function un.RemoveEmptyExtensionKeys
-  ClearErrors
-  FileOpen $R6 "${DATA_FOLDER}\extensions.txt" r
-  ${If} ${Errors}
-    Return
-  ${EndIf}
-  ${Do}
-    Call un.NextExtension
-    ${If} $R7 == ""
-      ${Break}
-    ${EndIf}
-    Push ".$R7\OpenWithProgids"
-    Call un.DeleteKeyIfEmpty
-    Push ".$R7"
-    Call un.DeleteKeyIfEmpty
-  ${Loop}
-  FileClose $R6
 FunctionEnd
 
 ; The administrator's cached catalogue and downloads go; the user's choices

@@ -243,6 +243,7 @@ FunctionEnd
 Function UndoFirstInstall
   ${If} $Registered == "1"
     ExecWait '"$INSTDIR\Orvanel.exe" -r'
+    Call RemoveEmptyExtensionKeys
   ${EndIf}
   DeleteRegValue HKCR "${PRODUCT}" "private"
   DeleteRegKey /ifempty HKCR "${PRODUCT}"
