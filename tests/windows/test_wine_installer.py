@@ -376,14 +376,17 @@ class InstallerUnderWineTest(WineTestCase):
         """The controls of the installer's window (or its message box) once one of its
         direct controls reads `expected_text`. Modern UI captions its pages "Orvanel
         Setup" or, with a blank sub-caption, "Orvanel Setup "."""
-        deadline = time.time() + seconds
+        deadline = time.time() + seconds * self.wine.slowdown
+        out = ""
         while time.time() < deadline:
             for caption in ("Orvanel Setup", "Orvanel Setup "):
                 code, out = self.wine.driver("show", caption, "500")
                 if code == 0 and expected_text in out:
                     return caption, out
             time.sleep(0.5)
-        raise AssertionError(f"the installer never showed {expected_text!r}")
+        picture = self.wine.screenshot("installer-not-shown")
+        raise AssertionError(f"the installer never showed {expected_text!r} (last seen: "
+                             f"{out!r}; the display: {picture})")
 
     def test_6_pages_and_the_message_of_a_failing_step(self):
         # Uninstalled, the machine is a first-time one again, but for the user's data,
