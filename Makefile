@@ -65,7 +65,7 @@ fuzz: deps
 demo: deps
 	@cmake --preset native >/dev/null
 	@echo "Building orvanel and orvanel-reg for the demo (a few minutes the first time)"
-	@cmake --build --preset native -j $(JOBS) --target orvanel orvanel-reg
+	@cmake --build --preset native -j $(JOBS) --target orvanel orvanel-reg -- --no-print-directory
 	@scripts/demo.sh
 
 # The Windows benchmark runs when Wine is there (scripts/install-windows-deps.sh).
