@@ -6,7 +6,8 @@
 ; One script, two installers (installer/CMakeLists.txt):
 ;   makensis -DARCH=x86|amd64 -DVERSION=<major.minor> -DPROGRAMS=<folder of the .exe files>
 ;            -DOUTFILE=<installer> [-DDUVESSA_LIBRARY=<DuvessaInstall.dll to bundle>]
-;            [-DINFO_SITE=<info site base URL>] [-DWAIT_SECONDS=<n>]
+;            -DINFO_SITE=<info site base URL> -DDOWNLOAD_SITE=<download site base URL>
+;            [-DWAIT_SECONDS=<n>]
 ;            [-DSIGN_CERT=<code-signing certificate.pem> -DSIGN_KEY=<its key.pem>] Orvanel.nsi
 ; With a certificate and key, the programs it packs, the uninstaller and the installer
 ; are signed (Authenticode).
@@ -31,9 +32,10 @@
 !else
   !error "ARCH must be x86 or amd64, not ${ARCH}"
 !endif
-; The built-in info site of the program; an administrator's machine-wide setting wins.
-!ifndef INFO_SITE
-  !define INFO_SITE "https://info.orvanel.example"
+; The publisher's sites, as built into the programs (the build passes them from the
+; publisher file); an administrator's machine-wide setting wins.
+!ifndef INFO_SITE | DOWNLOAD_SITE
+  !error "INFO_SITE and DOWNLOAD_SITE must be defined: the publisher's sites"
 !endif
 ; How long an upgrade waits for a running Orvanel (one started the update) to end.
 !ifndef WAIT_SECONDS
