@@ -51,9 +51,11 @@ built_in_key=$(setting update_key)
 is_placeholder() {
   local host=${1#*://}
   host=${host%%/*}
-  host=${host%:*}
+  host=${host,,}
+  if [[ "$host" =~ ^(.*[^:]):[0-9]+$ ]]; then host=${BASH_REMATCH[1]}; fi
   case "$host" in
     example | *.example | *.invalid | *.test | localhost | *.localhost | 127.* | \[::1\]) return 0 ;;
+    example.com | *.example.com | example.net | *.example.net | example.org | *.example.org) return 0 ;;
   esac
   return 1
 }

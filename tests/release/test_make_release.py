@@ -109,9 +109,17 @@ class MakeReleaseTest(unittest.TestCase):
             # (case, arguments of make_release, what the line says)
             ("placeholder sites", {"ALLOW_UNSIGNED": "1"}, "is a placeholder"),
             ("loopback sites", {"ALLOW_UNSIGNED": "1", "release": self.release_txt(
-                "loopback.txt", download_site="http://127.0.0.1:8080",
+                "loopback.txt", download_site="http://[::1]:8080",
                 info_site="http://localhost:8081", update_key=self.publisher["update_key"])},
-             "is a placeholder"),
+             "http://[::1]:8080 is a placeholder"),
+            ("a loopback info site", {"ALLOW_UNSIGNED": "1", "release": self.release_txt(
+                "loopback-info.txt", download_site="https://downloads.publisher-of-tests.net",
+                info_site="http://127.0.0.1:8081", update_key=self.publisher["update_key"])},
+             "http://127.0.0.1:8081 is a placeholder"),
+            ("documentation sites", {"ALLOW_UNSIGNED": "1", "release": self.release_txt(
+                "documentation.txt", download_site="https://download.example.org",
+                info_site="https://info.example.org", update_key=self.publisher["update_key"])},
+             "https://download.example.org is a placeholder"),
             ("the test key in a release of real sites",
              {"ALLOW_UNSIGNED": "1", "release": self.release_txt("real.txt", **real_sites)},
              "the project's test update key"),
