@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +27,10 @@ const std::string kSourceDir = ORVANEL_SOURCE_DIR;
 
 // The publisher the build carries: download_site, info_site, update_key.
 std::map<std::string, std::string> BuildPublisher() {
-  std::ifstream file(std::string(std::getenv("ORVANEL_BUILD_DIR")) + "/publisher/publisher.txt");
+  const char* build = std::getenv("ORVANEL_BUILD_DIR");
+  if (!build) throw std::runtime_error("ORVANEL_BUILD_DIR names no build (ctest sets it)");
+  std::ifstream file(std::string(build) + "/publisher/publisher.txt");
+  if (!file) throw std::runtime_error(std::string("no publisher.txt in ") + build);
   std::map<std::string, std::string> settings;
   for (std::string line; std::getline(file, line);) {
     const size_t equals = line.find('=');
