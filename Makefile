@@ -36,11 +36,15 @@ win64: windows-deps
 # (the shipping one) and build/win64/Orvanel-<version>-amd64.exe.
 installer: win32 win64
 
-# The download site's files from the shipping installer, signed with the release key:
-#   make release RELEASE_KEY=private.pem CATALOGUE=extensions.txt DATA_VERSION=5
+# The download site's files from the shipping installer, signed with the release key,
+# checked first (the catalogue with the native build's orvanel-catalogue):
+#   make release RELEASE_KEY=private.pem CATALOGUE=extensions.txt DATA_VERSION=5 \
+#     [PREVIOUS_RELEASE=<folder of the release before>] [TEST_RELEASE=1] [ALLOW_UNSIGNED=1]
 RELEASE_DIR ?= build/release
-release: win32
-	@scripts/make-release.sh build/win32/release.txt "$(RELEASE_KEY)" "$(CATALOGUE)" \
+release: native win32
+	@TEST_RELEASE="$(TEST_RELEASE)" ALLOW_UNSIGNED="$(ALLOW_UNSIGNED)" \
+	  PREVIOUS_RELEASE="$(PREVIOUS_RELEASE)" \
+	  scripts/make-release.sh build/win32/release.txt "$(RELEASE_KEY)" "$(CATALOGUE)" \
 	  "$(DATA_VERSION)" "$(RELEASE_DIR)"
 
 sanitize: deps

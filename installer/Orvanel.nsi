@@ -3,9 +3,10 @@
 ; Apps & Features entry; over an installed Orvanel it upgrades in place; its
 ; uninstaller takes everything off again except the user's own data.
 ;
+; One script, two installers (installer/CMakeLists.txt):
 ;   makensis -DARCH=x86|amd64 -DVERSION=<major.minor> -DPROGRAMS=<folder of the .exe files>
 ;            -DOUTFILE=<installer> [-DDUVESSA_LIBRARY=<DuvessaInstall.dll to bundle>]
-;            [-DINFO_SITE=<info site base URL>] [-DDOWNLOAD_SITE=<download site base URL>]
+;            -DINFO_SITE=<info site base URL> -DDOWNLOAD_SITE=<download site base URL>
 ;            [-DCATALOGUE=<extensions.txt> -DDATA_VERSION_FILE=<data_version.txt>]
 ;            [-DCOPYRIGHT=<text>] [-DWAIT_SECONDS=<n>]
 ;            [-DSIGN_CERT=<code-signing certificate.pem> -DSIGN_KEY=<its key.pem>] Orvanel.nsi
@@ -34,12 +35,10 @@
 !else
   !error "ARCH must be x86 or amd64, not ${ARCH}"
 !endif
-; The built-in info site of the program; an administrator's machine-wide setting wins.
-!ifndef INFO_SITE
-  !define INFO_SITE "https://info.orvanel.example"
-!endif
-!ifndef DOWNLOAD_SITE
-  !define DOWNLOAD_SITE "https://download.orvanel.example"
+; The publisher's sites, as built into the programs (the build passes them from the
+; publisher file); an administrator's machine-wide setting wins.
+!ifndef INFO_SITE | DOWNLOAD_SITE
+  !error "INFO_SITE and DOWNLOAD_SITE must be defined: the publisher's sites"
 !endif
 !ifndef COPYRIGHT
   !define COPYRIGHT "Copyright (c) 2026 tovix"

@@ -9,5 +9,6 @@ packages=(
   libgtk-3-dev xvfb xauth xdotool imagemagick x11-utils
   clang libclang-rt-14-dev
   pkexec xdg-utils
+  osslsigncode
 )
 exec "$(dirname "$0")/apt-install.sh" "${packages[@]}"

@@ -7,23 +7,45 @@
 # The programs install an update only when the manifest verifies with the key built
 # into them, its version is above theirs and equal to software_version.txt, and the
 # installer's size and SHA-256 match it.
+# The four files are written into a temporary folder and moved into <out-dir> (made
+# then, if it does not exist) only when all are written: a failed signing leaves nothing.
 set -euo pipefail
 if [ $# -ne 4 ]; then
   echo "usage: sign-release.sh <installer> <version major.minor> <private-key.pem> <out-dir>" >&2
   exit 2
 fi
-installer=$1 version=$2 key=$3 out=$4
-[[ $version =~ ^(0|[1-9][0-9]{0,8})\.(0|[1-9][0-9]{0,8})$ ]] || {
-  echo "sign-release.sh: the version must be major.minor, e.g. 0.3" >&2
-  exit 2
-}
-[ -f "$installer" ] || { echo "sign-release.sh: no installer at $installer" >&2; exit 2; }
-mkdir -p "$out"
-cp "$installer" "$out/installer.exe"
-size=$(stat -c %s "$out/installer.exe")
-sha=$(sha256sum "$out/installer.exe" | cut -c1-64)
+installer=$1 version=$2 key=$3 out=${4%/}
+fail() { echo "sign-release.sh: $*" >&2; exit 2; }
+[[ $version =~ ^(0|[1-9][0-9]{0,8})\.(0|[1-9][0-9]{0,8})$ ]] ||
+  fail "the version must be major.minor, e.g. 0.3"
+[ -f "$installer" ] || fail "no installer at $installer"
+[ -f "$key" ] && [ -r "$key" ] || fail "the private key cannot be read: '$key'"
+/usr/bin/openssl pkey -in "$key" -noout -passin pass: 2>/dev/null ||
+  fail "$key is not an unencrypted private key in PEM form"
+if [ -e "$out" ] || [ -L "$out" ]; then
+  [ -d "$out" ] && [ ! -L "$out" ] || fail "$out exists and is not a folder"
+  work=$(mktemp -d "$out/.signing-XXXXXX")
+else
+  mkdir -p "$(dirname "$out")"
+  work=$(mktemp -d "$(dirname "$out")/.signing-XXXXXX")
+fi
+trap 'rm -rf "$work"' EXIT
+cp "$installer" "$work/installer.exe"
+size=$(stat -c %s "$work/installer.exe")
+sha=$(sha256sum "$work/installer.exe" | cut -c1-64)
 printf 'version=%s\nfile=installer.exe\nsize=%s\nsha256=%s\n' "$version" "$size" "$sha" \
-  >"$out/update-manifest.txt"
-openssl dgst -sha256 -sign "$key" -out "$out/update-manifest.txt.sig" "$out/update-manifest.txt"
-printf '%s' "$version" >"$out/software_version.txt"
+  >"$work/update-manifest.txt"
+/usr/bin/openssl dgst -sha256 -sign "$key" -out "$work/update-manifest.txt.sig" \
+  "$work/update-manifest.txt"
+[ -s "$work/update-manifest.txt.sig" ] || fail "openssl wrote no signature"
+printf '%s' "$version" >"$work/software_version.txt"
+if [ -d "$out" ]; then
+  for name in installer.exe update-manifest.txt update-manifest.txt.sig software_version.txt; do
+    mv -f "$work/$name" "$out/$name"
+  done
+else
+  chmod 755 "$work"
+  mv "$work" "$out"
+  trap - EXIT
+fi
 echo "release $version in $out"

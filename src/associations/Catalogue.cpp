@@ -71,11 +71,16 @@ bool ForEachCatalogueExtension(const Text& dataFolder,
   std::unique_ptr<std::FILE, FileCloser> file(
       platform::OpenFile(dataFolder + kCatalogueFileName, "rb"));
   if (!file) return false;
+  ForEachCatalogueExtensionIn(file.get(), step);
+  return true;
+}
 
+void ForEachCatalogueExtensionIn(std::FILE* file,
+                                 const std::function<void(const Text& extension)>& step) {
   LineCollector line;
   char chunk[8192];
   for (;;) {
-    const size_t count = std::fread(chunk, 1, sizeof chunk, file.get());
+    const size_t count = std::fread(chunk, 1, sizeof chunk, file);
     for (size_t i = 0; i < count; ++i) {
       if (chunk[i] == '\n') {
         line.Finish(true, step);
@@ -86,12 +91,11 @@ bool ForEachCatalogueExtension(const Text& dataFolder,
     if (count < sizeof chunk) break;
   }
   // A last line without line end counts, unless reading broke off inside it.
-  if (std::ferror(file.get())) {
+  if (std::ferror(file)) {
     line.Discard();
   } else if (!line.Empty()) {
     line.Finish(false, step);
   }
-  return true;
 }
 
 }  // namespace orvanel

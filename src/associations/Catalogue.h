@@ -2,6 +2,7 @@
 // from the download site, one extension per line without its leading dot.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 
 #include "common/Text.h"
@@ -17,5 +18,10 @@ namespace orvanel {
 // never called.
 bool ForEachCatalogueExtension(const Text& dataFolder,
                                const std::function<void(const Text& extension)>& step);
+
+// The same over a catalogue already open, read from where it stands to its end (the
+// publisher's check of a catalogue before it is released).
+void ForEachCatalogueExtensionIn(std::FILE* file,
+                                 const std::function<void(const Text& extension)>& step);
 
 }  // namespace orvanel

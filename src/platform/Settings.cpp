@@ -4,12 +4,10 @@
 #include <map>
 
 #include "platform/SystemSettings.h"
+#include "resources/BuiltInSites.h"
 
 namespace orvanel {
 namespace {
-
-constexpr char kBuiltInInfoSite[] = "https://info.orvanel.example";
-constexpr char kBuiltInDownloadSite[] = "https://download.orvanel.example";
 
 Text SiteSetting(const char* environmentVariable, const std::string& systemName,
                  const char* builtIn) {

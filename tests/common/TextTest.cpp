@@ -5,6 +5,7 @@
 #include "common/Text.h"
 #include "platform/CodePage.h"
 #include "platform/Settings.h"
+#include "resources/BuiltInSites.h"
 #include "TestSupport.h"
 
 namespace orvanel {
@@ -67,8 +68,9 @@ TEST(ProgramInfoTest, VersionPublisherAndOverridableSites) {
   {
     test::ScopedEnv info("ORVANEL_INFO_SITE", std::nullopt);
     test::ScopedEnv download("ORVANEL_DOWNLOAD_SITE", std::nullopt);
-    EXPECT_EQ(InfoSiteBase(), u"https://info.orvanel.example");
-    EXPECT_EQ(DownloadSiteBase(), u"https://download.orvanel.example");
+    // The publisher file's sites, which the build carries.
+    EXPECT_EQ(InfoSiteBase(), WidenBytes(kBuiltInInfoSite));
+    EXPECT_EQ(DownloadSiteBase(), WidenBytes(kBuiltInDownloadSite));
   }
   test::ScopedEnv info("ORVANEL_INFO_SITE", "http://127.0.0.1:8080");
   EXPECT_EQ(InfoSiteBase(), u"http://127.0.0.1:8080");

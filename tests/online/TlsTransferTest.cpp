@@ -127,7 +127,7 @@ struct UntrustedCase {
 const UntrustedCase kUntrustedCases[] = {
     {"UnknownAuthority", true, "localhost", true},
     {"AuthorityNotInTheSystemStore", false, "localhost", false},
-    {"CertificateForAnotherName", false, "download.orvanel.example", true},
+    {"CertificateForAnotherName", false, "download.elsewhere.test", true},
 };
 
 class UntrustedSiteTest : public TlsTransferTest,

@@ -8,6 +8,7 @@
 #include "SigningKey.h"
 #include "TestSupport.h"
 #include "platform/Signature.h"
+#include "resources/UpdateKey.h"
 
 namespace orvanel::platform {
 namespace {
@@ -117,7 +118,9 @@ TEST_F(SignatureTest, AMissingFileIsRefused) {
 
 // The key built into the program is the public half of an RSA key this check accepts.
 TEST(BuiltInKeyTest, IsThePublicHalfOfAnRsaKeyOfAtLeast2048Bits) {
-  const std::string file = std::string(ORVANEL_SOURCE_DIR) + "/src/resources/update-key.pem";
+  const test::TempDir dir;
+  const std::string file = dir / "built-in.pem";
+  test::WriteFile(file, kBuiltInUpdateKey);
   const test::RunResult result =
       test::Run({test::OpensslTool(), "pkey", "-pubin", "-in", file, "-noout", "-text"});
   ASSERT_EQ(result.exitCode, 0) << result.err;

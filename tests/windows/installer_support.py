@@ -23,8 +23,19 @@ def project_version():
         return re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(\d+\.\d+)$", cache.read(), re.M).group(1)
 
 
+def build_publisher():
+    """The publisher the build carries (cmake/Publisher.cmake): {name: value}."""
+    path = require(os.path.join(BUILD_DIR, "publisher", "publisher.txt"), "the build's publisher")
+    with open(path, encoding="utf-8") as file:
+        return dict(line.rstrip("\n").split("=", 1) for line in file if "=" in line)
+
+
 def make_installer(output, arch, version, programs, **defines):
-    """Runs makensis on the installer script; further defines as keyword arguments."""
+    """Runs makensis on the installer script with the build's sites; further defines (the
+    sites too) as keyword arguments."""
+    publisher = build_publisher()
+    defines = {"INFO_SITE": publisher["info_site"], "DOWNLOAD_SITE": publisher["download_site"],
+               **defines}
     argv = [tool("makensis", "nsis"), "-V2", "-WX", f"-DARCH={arch}", f"-DVERSION={version}",
             f"-DPROGRAMS={programs}", f"-DOUTFILE={output}"]
     argv += [f"-D{key}={value}" for key, value in defines.items()]

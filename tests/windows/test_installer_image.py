@@ -16,10 +16,12 @@ import pefile
 
 from installer_support import (extract, make_installer, make_signing_certificate,
                                project_version, signature_verified, tool)
-from winetest import BUILD_DIR, FIXTURES_DIR, require
+from winetest import BUILD_DIR, NATIVE_DIR, require
 
-MAKE_RELEASE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
-                            "make-release.sh")
+SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+MAKE_RELEASE = os.path.join(SOURCE_DIR, "scripts", "make-release.sh")
+# The project's test key: the build's placeholder publisher carries its public half.
+TEST_KEY = os.path.join(SOURCE_DIR, "publisher", "test-update-key.private.pem")
 
 PROGRAMS = ("Orvanel.exe", "duvessa_printer.exe")
 SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -122,28 +124,36 @@ class ReleaseTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.version = project_version()
-        cls.installer = require(os.path.join(BUILD_DIR, f"Orvanel-{cls.version}-{build_arch()}.exe"),
+        cls.arch = build_arch()
+        cls.installer = require(os.path.join(BUILD_DIR, f"Orvanel-{cls.version}-{cls.arch}.exe"),
                                 "the build's installer")
         cls.work = tempfile.mkdtemp(prefix="orvanel-release-")
         cls.addClassCleanup(shutil.rmtree, cls.work, True)
         cls.openssl = tool("openssl", "openssl")
-        cls.key = os.path.join(cls.work, "release-key.pem")
-        cls.public_key = os.path.join(cls.work, "release-key.pub.pem")
-        subprocess.run([cls.openssl, "genrsa", "-out", cls.key, "2048"], check=True,
-                       capture_output=True, timeout=60)
-        subprocess.run([cls.openssl, "rsa", "-in", cls.key, "-pubout", "-out", cls.public_key],
-                       check=True, capture_output=True, timeout=60)
-        cls.catalogue = os.path.join(FIXTURES_DIR, "extensions.txt")
+        cls.key = TEST_KEY
+        with open(os.path.join(BUILD_DIR, "release.txt"), encoding="utf-8") as file:
+            cls.built = dict(line.rstrip("\n").split("=", 1) for line in file if "=" in line)
+        cls.public_key = cls.built["update_key"]
+        cls.catalogue = os.path.join(cls.work, "extensions.txt")
+        with open(cls.catalogue, "wb") as file:
+            file.write(b"extensions\r\norvnew\r\nxyz\r\n")
+        cls.catalogue_tool = require(os.path.join(NATIVE_DIR, "orvanel-catalogue"),
+                                     "the native build's catalogue checker")
 
-    def make_release(self, out, key=None, catalogue=None, data_version="7"):
-        return subprocess.run([MAKE_RELEASE, os.path.join(BUILD_DIR, "release.txt"),
+    def make_release(self, out, key=None, catalogue=None, data_version="7", release=None,
+                     **env):
+        # The build carries the placeholder publisher: a test release.
+        environment = dict(os.environ, CATALOGUE_TOOL=self.catalogue_tool, TEST_RELEASE="1",
+                           **env)
+        return subprocess.run([MAKE_RELEASE, release or os.path.join(BUILD_DIR, "release.txt"),
                                key or self.key, catalogue or self.catalogue, data_version, out],
-                              capture_output=True, text=True, timeout=120)
+                              capture_output=True, text=True, timeout=120, env=environment)
 
     def test_the_download_site_of_the_build_installer(self):
         out = os.path.join(self.work, "site")
-        result = self.make_release(out)
+        result = self.make_release(out, ALLOW_UNSIGNED="1")
         self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("the installer is NOT Authenticode-signed", result.stderr)
         self.assertEqual(sorted(os.listdir(out)),
                          ["data_version.txt", "extensions.txt", "installer.exe",
                           "software_version.txt", "update-manifest.txt",
@@ -161,6 +171,38 @@ class ReleaseTest(unittest.TestCase):
         self.assertEqual(read(os.path.join(out, "software_version.txt")), self.version.encode())
         self.assertEqual(read(os.path.join(out, "data_version.txt")), b"7")
         self.assertEqual(read(os.path.join(out, "extensions.txt")), read(self.catalogue))
+        self.assertIn(f"  1. {out}/installer.exe -> {self.built['download_site']}/installer.exe",
+                      result.stdout.splitlines())
+
+    def test_a_signed_installer_is_released_and_a_tampered_one_refused(self):
+        cert, key = make_signing_certificate(self.work)
+        signed = make_installer(os.path.join(self.work, "signed.exe"), self.arch, self.version,
+                                BUILD_DIR, SIGN_CERT=cert, SIGN_KEY=key)
+        tampered = os.path.join(self.work, "tampered.exe")
+        data = bytearray(read(signed))
+        data[len(data) // 2] ^= 0x01
+        with open(tampered, "wb") as file:
+            file.write(data)
+        for name, installer in (("signed", signed), ("tampered", tampered)):
+            release = os.path.join(self.work, f"release-{name}.txt")
+            with open(release, "w", encoding="utf-8") as file:
+                file.write("".join(f"{k}={v}\n" for k, v in
+                                   dict(self.built, installer=installer).items()))
+            out = os.path.join(self.work, f"site-{name}")
+            result = self.make_release(out, release=release)
+            with self.subTest(name):
+                if installer == signed:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual(result.stderr, "")
+                    self.assertIn("  installer:       Authenticode-signed",
+                                  result.stdout.splitlines())
+                    self.assertEqual(read(os.path.join(out, "installer.exe")), read(signed))
+                else:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(result.stderr.splitlines(),
+                                     ["make-release.sh: the installer's Authenticode signature "
+                                      f"does not match its content: {tampered}"])
+                    self.assertFalse(os.path.exists(out))
 
     def test_refuses_missing_or_wrong_inputs_and_writes_nothing(self):
         missing = os.path.join(self.work, "missing.pem")

@@ -5,7 +5,8 @@ its signed manifest, and the elevated copy ("-update") takes its own copies into
 %ProgramData%\\Orvanel\\, checks them and starts exactly the installer it checked. A
 manifest that is not signed with the update key (the environment's key included), that
 is older than the program or not the release the site offers, or an installer that is
-not the one it names, starts nothing."""
+not the one it names, starts nothing. The release is made by scripts/make-release.sh with
+the project's test key, whose public half the build carries: the programs are given no key."""
 import os
 import re
 import shutil
@@ -14,8 +15,8 @@ import sys
 import time
 import unittest
 
-from winetest import (EXIT_FAILURE, FIXTURES_DIR, HELPERS_DIR, LoopbackSite, WineTestCase,
-                      make_key_pair, require)
+from winetest import (BUILD_DIR, EXIT_FAILURE, FIXTURES_DIR, HELPERS_DIR, NATIVE_DIR,
+                      LoopbackSite, WineTestCase, require)
 
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 WS_SYSMENU = 0x00080000
@@ -24,8 +25,11 @@ REFUSED = "The downloaded update could not be verified. Nothing was installed."
 NOT_DOWNLOADED = "The update could not be downloaded. Nothing was installed; try again later."
 UPDATE_FILES = ("installer.exe", "update-manifest.txt", "update-manifest.txt.sig")
 PROTECTED_INSTALLER = re.compile(r"^C:\\ProgramData\\Orvanel\\copy-[0-9a-f]{16}\\installer\.exe$")
-SIGN_RELEASE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
-                            "sign-release.sh")
+SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts")
+SIGN_RELEASE = os.path.join(SCRIPTS, "sign-release.sh")
+MAKE_RELEASE = os.path.join(SCRIPTS, "make-release.sh")
+# The project's test key, whose public half the build carries (the placeholder publisher).
+TEST_KEY = os.path.join(SCRIPTS, "..", "publisher", "test-update-key.private.pem")
 
 
 def signed_release(installer, version, private_key, folder):
@@ -38,6 +42,36 @@ def signed_release(installer, version, private_key, folder):
     out = os.path.join(folder, "out")
     subprocess.run([SIGN_RELEASE, source, version, private_key, out], check=True,
                    capture_output=True)
+    release = {}
+    for name in UPDATE_FILES + ("software_version.txt",):
+        with open(os.path.join(out, name), "rb") as file:
+            release["/" + name] = file.read()
+    return release
+
+
+def made_release(installer, version, folder):
+    """The update files of a test release that `make release` makes of `installer` as
+    version `version` of this build, with the project's test key: {site path: bytes}."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    with open(os.path.join(BUILD_DIR, "release.txt"), encoding="utf-8") as file:
+        built = dict(line.rstrip("\n").split("=", 1) for line in file if "=" in line)
+    built.update(version=version, installer=os.path.join(folder, "installer-built.exe"))
+    with open(built["installer"], "wb") as file:
+        file.write(installer)
+    with open(os.path.join(folder, "release.txt"), "w", encoding="utf-8") as file:
+        file.write("".join(f"{name}={value}\n" for name, value in built.items()))
+    with open(os.path.join(folder, "extensions.txt"), "wb") as file:
+        file.write(b"extensions\r\nxyz\r\n")
+    out = os.path.join(folder, "out")
+    environment = dict(os.environ, TEST_RELEASE="1", ALLOW_UNSIGNED="1",
+                       CATALOGUE_TOOL=require(os.path.join(NATIVE_DIR, "orvanel-catalogue"),
+                                              "the native build's catalogue checker"))
+    result = subprocess.run([MAKE_RELEASE, os.path.join(folder, "release.txt"), TEST_KEY,
+                             os.path.join(folder, "extensions.txt"), "1", out],
+                            capture_output=True, text=True, env=environment, timeout=120)
+    if result.returncode != 0:
+        raise AssertionError(f"make-release.sh refused: {result.stderr}")
     release = {}
     for name in UPDATE_FILES + ("software_version.txt",):
         with open(os.path.join(out, name), "rb") as file:
@@ -58,16 +92,15 @@ class UpdatesUnderWineTest(WineTestCase):
         with open(os.path.join(HELPERS_DIR, "installer_stand_in.exe"), "rb") as file:
             cls.installer = file.read()
         cls.keys = os.path.join(cls.wine.root, "keys")
-        cls.private_key, public_key = make_key_pair(cls.keys)
-        cls.release = signed_release(cls.installer, "0.3", cls.private_key,
-                                     os.path.join(cls.keys, "0.3"))
+        # The release as the publisher makes it, checked with the key built into the
+        # programs: nothing names another.
+        cls.private_key = TEST_KEY
+        cls.release = made_release(cls.installer, "0.3", os.path.join(cls.keys, "0.3"))
         cls.site = LoopbackSite(
             {"/data_version.txt": b"7", "/extensions.txt": cls.catalogue,
              "/software_version.txt": b"0.2"}, slow={"/extensions.txt": 6, "/installer.exe": 3})
         cls.installer_log = os.path.join(cls.wine.root, "installer.log")
-        with open(public_key, encoding="ascii") as file:
-            cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base,
-                                          update_key=file.read())
+        cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base)
         cls.wine.env["ORVANEL_TEST_INSTALLER_LOG"] = cls.wine.windows_path(cls.installer_log)
         cls.data_folder = os.path.join(cls.wine.appdata(), "Orvanel")
         os.makedirs(cls.data_folder)
