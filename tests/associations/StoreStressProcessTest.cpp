@@ -100,11 +100,12 @@ import fcntl, sys
 store = sys.argv[1]
 held = open(store, 'rb')
 fcntl.lockf(held, fcntl.LOCK_SH | fcntl.LOCK_NB)
+print('held every byte', flush=True)
 try:
     open(store + '.work/lock', 'rb')
-    print('opened the writers lock', flush=True)
-except PermissionError:
-    print('held every byte', flush=True)
+    print('writers lock: opened', flush=True)
+except OSError as error:
+    print('writers lock: ' + type(error).__name__, flush=True)
 sys.stdin.read()
 )";
 
@@ -221,6 +222,7 @@ TEST_F(StoreStressProcessTest, ReadersWithoutRightsNeverHoldOffAnInstall) {
   ASSERT_EQ(before.rfind("held ", 0), 0u) << before;
   HeldReader locks({python, "-c", kLockEveryByte, StorePath()}, "");
   ASSERT_EQ(locks.NextLine(), "held every byte");
+  EXPECT_EQ(locks.NextLine(), "writers lock: PermissionError");
 
   RunOptions options;
   options.env["ORVANEL_REGISTRY_WAIT"] = "1";

@@ -319,8 +319,9 @@ TEST_F(StoreSharingTest, NoReaderCanHoldOffAWrite) {
         everyByte.l_type = F_RDLCK;
         everyByte.l_whence = SEEK_SET;  // from 0 to the end and beyond it
         if (fd < 0 || fcntl(fd, F_SETLK, &everyByte) != 0) return 4;
-        if (open((work + "/lock").c_str(), O_RDONLY) >= 0 || errno != EACCES) return 5;
-        if (write(fromReader[1], "h", 1) != 1) return 6;
+        // 'r' when the writers' lock is refused to this user, as it must be.
+        const bool refused = open((work + "/lock").c_str(), O_RDONLY) < 0 && errno == EACCES;
+        if (write(fromReader[1], refused ? "r" : "o", 1) != 1) return 6;
         char byte;
         if (read(toReader[0], &byte, 1) != 1) return 7;  // the write is done
         if (privateFlag() != SzBytes(u"1")) return 8;   // the version it opened
@@ -332,6 +333,7 @@ TEST_F(StoreSharingTest, NoReaderCanHoldOffAWrite) {
   close(fromReader[1]);
   char byte;
   ASSERT_EQ(read(fromReader[0], &byte, 1), 1) << "the reader stopped with " << WaitChild(reader);
+  EXPECT_EQ(byte, 'r') << "the reader could open the writers' lock, or it is missing";
 
   ScopedEnv wait("ORVANEL_REGISTRY_WAIT", "1");
   const auto started = std::chrono::steady_clock::now();
