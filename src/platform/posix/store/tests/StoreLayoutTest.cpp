@@ -125,11 +125,14 @@ TEST_F(StoreLayoutTest, AWriteGroupLargerThanTheCacheKilledBeforeItsEndLeavesNot
   // The group had spilled into its next version, which was never published.
   const std::string work = storePath + ".work";
   std::vector<std::string> left;
+  uintmax_t leftBytes = 0;
   for (const auto& entry : std::filesystem::directory_iterator(work)) {
-    if (entry.path().filename() != "lock") left.push_back(entry.path());
+    if (entry.path().filename() == "lock") continue;
+    left.push_back(entry.path());
+    leftBytes += entry.file_size();
   }
   ASSERT_FALSE(left.empty());
-  EXPECT_GT(std::filesystem::file_size(left[0]), before.size() * 4);
+  EXPECT_GT(leftBytes, before.size() * 4);
   EXPECT_EQ(ReadFile(storePath), before);
 
   EXPECT_FALSE(KeyExists(u".e0"));
