@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config
   libsqlite3-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  libglib2.0-dev python3 curl openssl
+  libglib2.0-dev python3 curl openssl sqlite3
   libgtk-3-dev xvfb xauth xdotool imagemagick x11-utils
   clang libclang-rt-14-dev
   pkexec xdg-utils

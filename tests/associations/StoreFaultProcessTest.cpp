@@ -106,7 +106,10 @@ TEST_P(StoreFaultProcessTest, EndsWithMinusOneAndOneLineAndLeavesTheStoreAsItWas
   } else {
     const std::string store = "orvanel: registry store " + StorePath() + ": ";
     EXPECT_EQ(lines[0].rfind(store, 0), 0u) << lines[0];
-    EXPECT_NE(lines[0].find("database or disk is full"), std::string::npos) << lines[0];
+    // Full while copying the store for the write, or while SQLite writes the copy.
+    EXPECT_TRUE(lines[0].find("No space left on device") != std::string::npos ||
+                lines[0].find("database or disk is full") != std::string::npos)
+        << lines[0];
   }
   EXPECT_EQ(Export(), before);
 }

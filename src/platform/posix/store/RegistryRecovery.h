@@ -1,6 +1,7 @@
-// A private copy of a store that a killed writer left with its journal, for a
-// reader who may not undo the interrupted write in place: opening the copy for
-// writing undoes it there, and the reader sees the store as it was before.
+// A private copy of a store that a killed writer of an earlier version left with
+// its journal beside it (this version never writes the store in place), for a
+// reader who may not undo the interrupted write: opening the copy for writing
+// undoes it there, and the reader sees the store as it was before.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // The store's keys and values: lookups, additions, removals and listings, with
-// the lookups remembered while this process holds the write lock.
+// the lookups remembered while this process holds the writers' lock.
 #include "platform/posix/store/RegistryStore.h"
 
 #include "platform/posix/store/RegistryNames.h"
@@ -11,8 +11,9 @@ using Status = registry::Status;
 
 template <typename Read>
 Status RegistryStore::Retrying(Read read) {
+  if (const Status ready = ReadyForReading(); ready != Status::Ok) return ready;
   Status status = read();
-  if (status == Status::Failed && interrupted_ && readOnly_ && !inTransaction_) {
+  if (status == Status::Failed && interrupted_ && version_ == Version::Earlier) {
     Close();
     status = Open(false);
     if (status == Status::Ok) status = read();

@@ -1,8 +1,11 @@
 // One connection to the native registry store: an SQLite file holding a tree of
 // keys (the root has id 0) and their typed values. Readers never create the file
-// and open it read-only when they may not write it; writers take the write lock
-// up front (no read-to-write upgrades) and wait for each other instead of failing.
+// and never lock it (it is never changed in place: see StoreVersions.h); a write
+// takes the writers' lock in the work folder, writes the next version there and
+// publishes it. Writers wait for each other instead of failing.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "platform/posix/store/AbsentNameFilter.h"
 #include "platform/posix/store/FoldedName.h"
 #include "platform/posix/store/RegistryKeyCache.h"
+#include "platform/posix/store/StoreWorkFolder.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -40,9 +44,9 @@ class RegistryStore : public std::enable_shared_from_this<RegistryStore> {
 
   const std::string& path() const { return path_; }
 
-  // Opens the connection if it is not open yet. For reading, a missing file is
-  // NotFound and nothing is created; for writing, the file and its folder are
-  // created as needed, and a store this user may not write is AccessDenied.
+  // Makes ready to read the published store: a missing file is NotFound and nothing
+  // is created. For writing, the store's folder is made as needed, and a store this
+  // user may not write is AccessDenied; the write itself connects to its next version.
   Status Open(bool forWrite);
   bool readOnly() const { return readOnly_; }
 
@@ -93,6 +97,18 @@ class RegistryStore : public std::enable_shared_from_this<RegistryStore> {
   };
   class Use;
 
+  // What the connection reads or writes.
+  enum class Version {
+    Published,  // the store, which is never changed in place: opened immutable, without locks
+    Earlier,    // the store with a journal beside it that an earlier version's writer left
+    Recovered,  // a private copy of such a store, its journal undone
+    Next,       // the next version, in the work folder, while a write holds the lock
+  };
+
+  // Before each read outside a write: connects to the published store, anew when
+  // another version has been published since.
+  Status ReadyForReading();
+  bool ReadingPublishedVersion() const;
   // Reads are retried once in a recovered copy when a killed writer's journal is
   // found in the way and this user may not undo it.
   template <typename Read>
@@ -108,9 +124,13 @@ class RegistryStore : public std::enable_shared_from_this<RegistryStore> {
   // its names, filled at the first lookup of a write group.
   bool CertainlyNoRootChild(const FoldedName& fold);
 
-  Status CreateFile();
-  Status Connect(const std::string& file, bool writable);
+  Status ConnectReader();
+  Status Connect(const std::string& file, Version version);
   Status ConnectToRecoveredCopy();
+  // Takes the writers' lock and connects to a new next version.
+  Status StartNext();
+  // After the commit: the next version takes the store's place.
+  Status PublishNext();
   Status CheckSchema();
   Status EnsureSchema();
   Status SaveKeyIds();  // before the write transaction commits
@@ -120,10 +140,18 @@ class RegistryStore : public std::enable_shared_from_this<RegistryStore> {
   sqlite3_stmt* Prepared(Query query);
   Status Fail(int rc);
   void Report(const std::string& reason);
+  void CloseConnection();
+  // Closes the connection, drops an unpublished next version and releases the lock.
   void Close();
 
   std::string path_;
   sqlite3* db_ = nullptr;
+  Version version_ = Version::Published;
+  // The published file the connection reads, to notice when another takes its place.
+  dev_t readDevice_ = 0;
+  ino_t readInode_ = 0;
+  std::string next_;  // while a write is open
+  WriterLock writerLock_;
   sqlite3_stmt* statements_[kQueryCount] = {};
   bool readOnly_ = false;
   bool schemaReady_ = false;

@@ -1,6 +1,7 @@
-// Opening the store's file: created for the first writer, checked before SQLite
-// sees it, connected with the store's durability, or recovered into a private copy
-// for a reader when a killed writer left its journal.
+// Connecting to the store: readers to the published file, checked before SQLite
+// sees it and opened immutable, or recovered into a private copy when an earlier
+// version's killed writer left its journal beside it; a write to a next version of
+// its own, under the writers' lock.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include "platform/posix/Folders.h"
 #include "platform/posix/store/RegistryRecovery.h"
 #include "platform/posix/store/RegistryStore.h"
+#include "platform/posix/store/StoreVersions.h"
 
 namespace orvanel::platform::posix {
 namespace {
@@ -23,7 +25,7 @@ namespace {
 using Status = registry::Status;
 
 // Long enough for another process's bulk write to finish; a writer never fails
-// for finding the store busy, it waits. ORVANEL_REGISTRY_WAIT (seconds, 1 to 600)
+// for finding another at work, it waits. ORVANEL_REGISTRY_WAIT (seconds, 1 to 600)
 // sets another wait, for tests and slow machines.
 constexpr int kBusyTimeoutMs = 120000;
 
@@ -52,13 +54,30 @@ void TurnOffMemoryStatistics() {
   static_cast<void>(once);
 }
 
+// A URI that opens the file immutable: SQLite then takes no lock and keeps no
+// journal for it, which holds because a published store is never changed in place.
+std::string ImmutableUri(const std::string& path) {
+  std::string uri = path.rfind('/', 0) == 0 ? "file://" : "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[c & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 }  // namespace
 
 RegistryStore::RegistryStore(std::string path) : path_(std::move(path)) {}
 
 RegistryStore::~RegistryStore() { Close(); }
 
-void RegistryStore::Close() {
+void RegistryStore::CloseConnection() {
   for (auto& statement : statements_) {
     sqlite3_finalize(statement);
     statement = nullptr;
@@ -66,10 +85,17 @@ void RegistryStore::Close() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   schemaReady_ = schemaCurrent_ = false;
-  inTransaction_ = false;
-  grouped_ = false;
   lookups_.Clear();
   rootNames_.Forget();
+}
+
+void RegistryStore::Close() {
+  CloseConnection();
+  inTransaction_ = false;
+  grouped_ = false;
+  if (!next_.empty()) DiscardNextVersion(next_);
+  next_.clear();
+  writerLock_.Release();
 }
 
 void RegistryStore::Report(const std::string& reason) {
@@ -106,25 +132,8 @@ int RegistryStore::Exec(const char* sql) {
   return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
 }
 
-Status RegistryStore::CreateFile() {
-  if (const int error = MakeStoreFolders(ParentFolder(path_))) {
-    if (IsPermissionError(error)) return Status::AccessDenied;
-    Report(std::strerror(error));
-    return Status::Failed;
-  }
-  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (errno == EEXIST) return Status::Ok;  // another process was quicker
-    if (IsPermissionError(errno)) return Status::AccessDenied;
-    Report(std::strerror(errno));
-    return Status::Failed;
-  }
-  fchmod(fd, 0644);  // whatever the umask: every user reads the store
-  close(fd);
-  return Status::Ok;
-}
-
 Status RegistryStore::Open(bool forWrite) {
+  if (db_ && !inTransaction_ && !ReadingPublishedVersion()) Close();
   if (db_) return forWrite && readOnly_ ? Status::AccessDenied : Status::Ok;
   struct stat info;
   if (stat(path_.c_str(), &info) != 0) {
@@ -135,11 +144,14 @@ Status RegistryStore::Open(bool forWrite) {
       Report(std::strerror(error));
       return Status::Failed;
     }
-    if (const Status created = CreateFile(); created != Status::Ok) return created;
-    if (stat(path_.c_str(), &info) != 0) {
-      Report(std::strerror(errno));
+    // No store yet: the first write lays it out, in a folder made for it.
+    if (const int made = MakeStoreFolders(ParentFolder(path_))) {
+      if (IsPermissionError(made)) return Status::AccessDenied;
+      Report(std::strerror(made));
       return Status::Failed;
     }
+    readOnly_ = !MayWriteStore(path_);
+    return readOnly_ ? Status::AccessDenied : Status::Ok;
   }
   if (S_ISDIR(info.st_mode)) {
     Report("is a folder, not a file");
@@ -153,48 +165,109 @@ Status RegistryStore::Open(bool forWrite) {
     return Status::Failed;
   }
   close(fd);
-  // The journal is created beside the file, so writing needs the folder too.
-  const bool writable =
-      faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) == 0 &&
-      faccessat(AT_FDCWD, ParentFolder(path_).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-  if (forWrite && !writable) return Status::AccessDenied;
+  readOnly_ = !MayWriteStore(path_);
+  if (forWrite) return readOnly_ ? Status::AccessDenied : Status::Ok;
+  return ConnectReader();
+}
 
-  readOnly_ = !writable;
+bool RegistryStore::ReadingPublishedVersion() const {
+  struct stat info;
+  return stat(path_.c_str(), &info) == 0 && info.st_dev == readDevice_ &&
+         info.st_ino == readInode_;
+}
+
+Status RegistryStore::ReadyForReading() {
+  if (inTransaction_ || (db_ && ReadingPublishedVersion())) return Status::Ok;
+  Close();
+  return ConnectReader();
+}
+
+Status RegistryStore::ConnectReader() {
+  // The file is noted before it is opened: should another version take its place
+  // in between, the next read finds it changed and connects again.
+  struct stat info;
+  if (stat(path_.c_str(), &info) != 0) {
+    if (errno == ENOENT) return Status::NotFound;
+    Report(std::strerror(errno));
+    return Status::Failed;
+  }
+  readDevice_ = info.st_dev;
+  readInode_ = info.st_ino;
   interrupted_ = false;
-  Status status = Connect(path_, writable);
+  if (access((path_ + "-journal").c_str(), F_OK) != 0) return Connect(path_, Version::Published);
+  // Only a writer of an earlier version leaves a journal beside the store: it is
+  // read with locks, so that SQLite sees whether the journal must be undone.
+  Status status = Connect(path_, Version::Earlier);
   if (status != Status::Ok && interrupted_) status = ConnectToRecoveredCopy();
   return status;
 }
 
-Status RegistryStore::Connect(const std::string& file, bool writable) {
+Status RegistryStore::Connect(const std::string& file, Version version) {
   TurnOffMemoryStatistics();
-  const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-  if (const int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr); rc != SQLITE_OK) {
+  const bool writable = version == Version::Next || version == Version::Recovered;
+  int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+  std::string name = file;
+  if (version == Version::Published) {
+    name = ImmutableUri(file);
+    flags |= SQLITE_OPEN_URI;
+  }
+  version_ = version;
+  if (const int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr); rc != SQLITE_OK) {
     const Status status = Fail(rc);
-    Close();
+    CloseConnection();
     return status;
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, BusyTimeoutMs());
-  // A rollback journal (never WAL: readers may not be able to write anything) and
-  // a full sync at each commit, so that a crash leaves the store whole. The cache is
-  // small so that memory stays flat however large a write group grows; a group that
-  // outgrows it spills into the file (the journal still undoes it whole), and from
-  // then on readers wait for its commit instead of reading the state before it.
-  // A store file laid out by this connection gets pages of 16 KiB: a bulk registration
-  // then writes a quarter as many pages at its commit and splits a quarter as many
-  // as it grows (an existing file keeps the page size it has). The cache is counted
-  // in bytes, so it stays the same size.
-  if (writable) Exec("PRAGMA page_size = 16384");
-  Exec("PRAGMA synchronous = FULL; PRAGMA cache_size = -4096");
+  // The cache is small so that memory stays flat however large a write group grows;
+  // a group that outgrows it spills into the next version's file (its journal still
+  // undoes a failed statement). The next version is not synced by SQLite: it is
+  // synced once, whole, before it is published, and a crash before then leaves the
+  // store as it was. A store laid out by this connection gets pages of 16 KiB: a
+  // bulk registration then writes a quarter as many pages and splits a quarter as
+  // many as it grows (an existing file keeps the page size it has). The cache is
+  // counted in bytes, so it stays the same size.
+  if (version == Version::Next) Exec("PRAGMA page_size = 16384; PRAGMA synchronous = OFF");
+  Exec("PRAGMA cache_size = -4096");
   const Status status = CheckSchema();
+  if (status != Status::Ok) CloseConnection();
+  return status;
+}
+
+Status RegistryStore::StartNext() {
+  Close();  // a reader's connection to the published version
+  const std::string work = WorkFolderOf(path_);
+  std::string error;
+  if (!PrepareWorkFolder(work, error)) {
+    Report(error);
+    return Status::Failed;
+  }
+  switch (writerLock_.Take(work, BusyTimeoutMs(), error)) {
+    case WriterLock::Outcome::Taken:
+      break;
+    case WriterLock::Outcome::TimedOut:
+      Report("locked by another writer for longer than the wait; nothing was written");
+      return Status::Failed;
+    case WriterLock::Outcome::Failed:
+      Report(error);
+      return Status::Failed;
+  }
+  RemoveLeftovers(work);
+  if (!StartNextVersion(path_, work, next_, error)) {
+    next_.clear();
+    Close();
+    Report(error);
+    return Status::Failed;
+  }
+  const Status status = Connect(next_, Version::Next);
   if (status != Status::Ok) Close();
   return status;
 }
 
-// A writer was killed mid-write and left its journal; only a user who may write
-// the store can undo that in place. Until one does, this reader undoes it in a
-// private copy and reads that: the store stays readable for every user.
+// An earlier version's writer was killed mid-write and left its journal; only a
+// user who may write the store can undo that, by the next write. Until one does,
+// this reader undoes it in a private copy and reads that: the store stays readable
+// for every user.
 Status RegistryStore::ConnectToRecoveredCopy() {
   std::string copy, error;
   if (!CopyForRecovery(path_, copy, error)) {
@@ -202,11 +275,11 @@ Status RegistryStore::ConnectToRecoveredCopy() {
     return Status::Failed;
   }
   interrupted_ = false;
-  const Status status = Connect(copy, true);
+  const Status status = Connect(copy, Version::Recovered);
   RemoveRecoveryCopy(copy);  // the connection keeps the file open
   if (status == Status::Ok && interrupted_) {
     Report("a write was interrupted and cannot be undone here");
-    Close();
+    CloseConnection();
     return Status::Failed;
   }
   return status;

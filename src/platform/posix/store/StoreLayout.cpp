@@ -130,7 +130,11 @@ Status RegistryStore::SchemaReadyForReading() {
     return Status::Failed;
   }
   bool startedGroup = false;
-  return EndWrite(BeginWrite(false, startedGroup));  // which upgrades it
+  if (const Status upgraded = EndWrite(BeginWrite(false, startedGroup)); upgraded != Status::Ok)
+    return upgraded;
+  // The upgraded version is published: read it.
+  if (const Status status = ConnectReader(); status != Status::Ok) return status;
+  return schemaReady_ && schemaCurrent_ ? Status::Ok : Status::Failed;
 }
 
 // Inside the write transaction: another process may have laid the store out or

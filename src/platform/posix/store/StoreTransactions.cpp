@@ -1,7 +1,9 @@
 // The store's write transactions: one per write, or one for a whole write group,
-// taking the write lock up front and saving the key numbers before each commit.
+// each in a next version of the store under the writers' lock, saving the key
+// numbers before the commit and publishing the version after it.
 #include "platform/posix/store/RegistryStore.h"
 #include "platform/posix/store/StoreStatement.h"
+#include "platform/posix/store/StoreVersions.h"
 
 namespace orvanel::platform::posix {
 
@@ -19,9 +21,12 @@ Status RegistryStore::SaveKeyIds() {
 Status RegistryStore::BeginWrite(bool grouped, bool& startedGroup) {
   startedGroup = false;
   if (inTransaction_) return Status::Ok;  // the group's transaction is open
-  // IMMEDIATE takes the write lock now: a transaction that began as a reader could
-  // not become a writer while another process writes, and would fail as "locked".
-  if (const int rc = Exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) return Fail(rc);
+  if (const Status status = StartNext(); status != Status::Ok) return status;
+  if (const int rc = Exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) {
+    const Status status = Fail(rc);
+    Close();
+    return status;
+  }
   inTransaction_ = true;
   lookups_.Clear();
   rootNames_.Forget();
@@ -29,8 +34,7 @@ Status RegistryStore::BeginWrite(bool grouped, bool& startedGroup) {
   keyIdsChanged_ = false;
   grouped_ = grouped;
   if (const Status status = EnsureSchema(); status != Status::Ok) {
-    Exec("ROLLBACK");
-    inTransaction_ = grouped_ = false;
+    Close();
     return status;
   }
   startedGroup = grouped;
@@ -44,8 +48,7 @@ Status RegistryStore::EndWrite(Status result) {
     // SQLite has already rolled the transaction back after an error.
     if (grouped_ && !groupLost_) Report("the writes grouped so far were lost");
     if (grouped_) groupLost_ = true;
-    inTransaction_ = grouped_ = false;
-    lookups_.Clear();
+    Close();
     return result == Status::Ok ? Status::Failed : result;
   }
   if (grouped_) return result;
@@ -53,15 +56,15 @@ Status RegistryStore::EndWrite(Status result) {
   lookups_.Clear();
   if (result == Status::Ok) result = SaveKeyIds();
   if (result != Status::Ok) {
-    Exec("ROLLBACK");
+    Close();  // the next version goes; the store is as it was
     return result;
   }
   if (const int rc = Exec("COMMIT"); rc != SQLITE_OK) {
     const Status status = Fail(rc);
-    Exec("ROLLBACK");
+    Close();
     return status;
   }
-  return Status::Ok;
+  return PublishNext();
 }
 
 Status RegistryStore::CommitGroup() {
@@ -72,20 +75,32 @@ Status RegistryStore::CommitGroup() {
   lookups_.Clear();
   if (sqlite3_get_autocommit(db_)) {
     Report("the grouped writes were lost");
+    Close();
     return Status::Failed;
   }
   if (SaveKeyIds() != Status::Ok) {
     Report("the grouped writes were not saved");
-    Exec("ROLLBACK");
+    Close();
     return Status::Failed;
   }
   if (const int rc = Exec("COMMIT"); rc != SQLITE_OK) {
     // One line that says what was lost and why.
     Report(std::string("the grouped writes were not saved: ") + sqlite3_errmsg(db_));
-    Exec("ROLLBACK");
+    Close();
     return Status::Failed;
   }
-  return lost ? Status::Failed : Status::Ok;
+  const Status published = PublishNext();
+  return lost ? Status::Failed : published;
+}
+
+Status RegistryStore::PublishNext() {
+  CloseConnection();  // SQLite has written the whole version into its file
+  std::string error;
+  const bool published = PublishNextVersion(next_, path_, error);
+  Close();  // releases the lock; a version that was not published goes
+  if (published) return Status::Ok;
+  Report("the writes were not saved: " + error);
+  return Status::Failed;
 }
 
 }  // namespace orvanel::platform::posix

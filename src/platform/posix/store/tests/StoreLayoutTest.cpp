@@ -1,11 +1,12 @@
 // The store file across versions and crashes: key ids are never given twice, a
 // store of the earlier layout is upgraded by the first process that may write it,
-// and a write group larger than the page cache is undone whole when killed.
+// and a write group larger than the page cache leaves nothing when killed.
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ TEST_F(StoreLayoutTest, AStoreOfTheEarlierLayoutIsUpgradedWholeAndNeverReusesIts
 
 TEST_F(StoreLayoutTest, AWriteGroupLargerThanTheCacheKilledBeforeItsEndLeavesNothingOfItself) {
   ASSERT_EQ(Put(u"before", u"", u"kept"), Status::Ok);
+  const std::string before = ReadFile(storePath);
   const pid_t writer = StartChild([] {
     registry::WriteGroup group;
     const Text data(100, u'd');
@@ -120,16 +122,26 @@ TEST_F(StoreLayoutTest, AWriteGroupLargerThanTheCacheKilledBeforeItsEndLeavesNot
     return 0;
   });
   ASSERT_EQ(WaitChild(writer), -1);
-  const std::string journal = ReadFile(storePath + "-journal");
-  ASSERT_FALSE(journal.empty());
-  ASSERT_NE(journal[0], '\0');  // the group had spilled into the file
+  // The group had spilled into its next version, which was never published.
+  const std::string work = storePath + ".work";
+  std::vector<std::string> left;
+  uintmax_t leftBytes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(work)) {
+    if (entry.path().filename() == "lock") continue;
+    left.push_back(entry.path());
+    leftBytes += entry.file_size();
+  }
+  ASSERT_FALSE(left.empty());
+  EXPECT_GT(leftBytes, before.size() * 4);
+  EXPECT_EQ(ReadFile(storePath), before);
 
   EXPECT_FALSE(KeyExists(u".e0"));
   EXPECT_FALSE(KeyExists(u".e29999"));
   EXPECT_EQ(Get(u"before", u""), SzBytes(u"kept"));
-  EXPECT_EQ(QueryText(storePath, "PRAGMA integrity_check"), "ok");
   EXPECT_EQ(Put(u".e0", u"", u"after"), Status::Ok);
   EXPECT_EQ(Get(u".e0", u""), SzBytes(u"after"));
+  EXPECT_EQ(QueryText(storePath, "PRAGMA integrity_check"), "ok");
+  for (const std::string& path : left) EXPECT_FALSE(FileExists(path)) << path;  // cleared by the next writer
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -123,6 +126,7 @@ TEST_F(StoreSharingTest, EightProcessesWritingAtOnceLoseNothing) {
 
 TEST_F(StoreSharingTest, AWriterKilledMidWriteLeavesAWholeStoreForEveryUser) {
   constexpr int kValuesPerBatch = 400;
+  ASSERT_EQ(Put(u"before", u"", u"kept"), Status::Ok);  // a store, even if no batch is saved
   int batchesSeen = 0;
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
@@ -172,9 +176,11 @@ TEST_F(StoreSharingTest, AWriterKilledMidWriteLeavesAWholeStoreForEveryUser) {
   EXPECT_EQ(Get(u"after", u""), SzBytes(u"written"));
 }
 
-// A writer killed after it began to change the file itself (here: its cache spilled
-// into it) leaves a journal that only a user who may write the store can undo.
-TEST_F(StoreSharingTest, AnInterruptedWriteOnlyRootCanUndoReadsAsBeforeForOtherUsers) {
+// An earlier version of Orvanel wrote the store in place: a writer of it killed
+// after it began to change the file (here: its cache spilled into it) left a
+// journal beside the store. Every reader sees the store as it was before that
+// write, and the next write undoes it for good.
+TEST_F(StoreSharingTest, AWriteAnEarlierVersionLeftHalfDoneReadsAsBeforeUntilTheNextWrite) {
   constexpr int kValues = 3000;
   {
     registry::WriteGroup group;
@@ -198,27 +204,33 @@ TEST_F(StoreSharingTest, AnInterruptedWriteOnlyRootCanUndoReadsAsBeforeForOtherU
   ASSERT_FALSE(journal.empty());
   ASSERT_NE(journal[0], '\0');  // a journal that must be played back before reading
 
+  const auto readsAsBefore = [] {
+    registry::Key key;
+    if (registry::OpenKey(u"Orvanel", Access::Read, key) != Status::Ok) return 1;
+    std::vector<registry::NamedValue> values;
+    if (registry::ListValues(key, values) != Status::Ok || values.size() != kValues) return 2;
+    for (const auto& value : values) {
+      if (value.data != SzBytes(u"before")) return 3;
+    }
+    return 0;
+  };
   const std::string errors = ErrorFile(dir, "stderr");
   const int result = RunInChild(
       [&] {
         RedirectStderr(errors);
-        registry::Key key;
-        if (registry::OpenKey(u"Orvanel", Access::Read, key) != Status::Ok) return 1;
-        std::vector<registry::NamedValue> values;
-        if (registry::ListValues(key, values) != Status::Ok || values.size() != kValues) return 2;
-        for (const auto& value : values) {
-          if (value.data != SzBytes(u"before")) return 3;
-        }
-        return 0;
+        return readsAsBefore();
       },
       kNobody);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ReadFile(errors), "");
-  EXPECT_EQ(ReadFile(storePath + "-journal"), journal);  // left for root to undo
+  EXPECT_EQ(readsAsBefore(), 0);  // root reads without writing, too
+  EXPECT_EQ(ReadFile(storePath + "-journal"), journal);
 
-  EXPECT_EQ(Get(u"Orvanel", u"v0"), SzBytes(u"before"));
+  EXPECT_EQ(Put(u"after", u"", u"written"), Status::Ok);
   EXPECT_FALSE(FileExists(storePath + "-journal"));
   EXPECT_EQ(IntegrityCheck(storePath), "ok");
+  EXPECT_EQ(readsAsBefore(), 0);
+  EXPECT_EQ(Get(u"after", u""), SzBytes(u"written"));
 }
 
 TEST_F(StoreSharingTest, AStoreWrittenByRootIsReadableButNotWritableByOtherUsers) {
@@ -271,6 +283,110 @@ TEST_F(StoreSharingTest, ReadersAreNotStoppedByAWriteGroupInProgress) {
       },
       kNobody);
   EXPECT_EQ(result, 0);
+}
+
+// What any user may do to a store they can only read: hold a read transaction
+// open, take read locks on every byte of the file, try the writers' folder. None
+// of it holds a write back, and the reader keeps reading the version it opened.
+TEST_F(StoreSharingTest, NoReaderCanHoldOffAWrite) {
+  ASSERT_EQ(Put(u"Orvanel", u"private", u"1"), Status::Ok);
+  int toReader[2], fromReader[2];
+  ASSERT_EQ(pipe(toReader), 0);
+  ASSERT_EQ(pipe(fromReader), 0);
+  const std::string work = storePath + ".work";
+  const pid_t reader = StartChild(
+      [&] {
+        close(toReader[1]);
+        close(fromReader[0]);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+          return 1;
+        const auto privateFlag = [db] {
+          sqlite3_stmt* statement = nullptr;
+          sqlite3_prepare_v2(db, "SELECT data FROM vals WHERE fold = CAST('PRIVATE' AS BLOB)",
+                             -1, &statement, nullptr);
+          std::string data = "none";
+          if (statement && sqlite3_step(statement) == SQLITE_ROW)
+            data.assign(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
+                        static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+          sqlite3_finalize(statement);
+          return data;
+        };
+        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return 2;
+        if (privateFlag() != SzBytes(u"1")) return 3;  // the transaction holds its lock now
+        const int fd = open(storePath.c_str(), O_RDONLY);
+        struct flock everyByte {};
+        everyByte.l_type = F_RDLCK;
+        everyByte.l_whence = SEEK_SET;  // from 0 to the end and beyond it
+        if (fd < 0 || fcntl(fd, F_SETLK, &everyByte) != 0) return 4;
+        // 'r' when the writers' lock is refused to this user, as it must be.
+        const bool refused = open((work + "/lock").c_str(), O_RDONLY) < 0 && errno == EACCES;
+        if (write(fromReader[1], refused ? "r" : "o", 1) != 1) return 6;
+        char byte;
+        if (read(toReader[0], &byte, 1) != 1) return 7;  // the write is done
+        if (privateFlag() != SzBytes(u"1")) return 8;   // the version it opened
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return 0;
+      },
+      kNobody);
+  close(toReader[0]);
+  close(fromReader[1]);
+  char byte;
+  ASSERT_EQ(read(fromReader[0], &byte, 1), 1) << "the reader stopped with " << WaitChild(reader);
+  EXPECT_EQ(byte, 'r') << "the reader could open the writers' lock, or it is missing";
+
+  ScopedEnv wait("ORVANEL_REGISTRY_WAIT", "1");
+  const auto started = std::chrono::steady_clock::now();
+  {
+    registry::WriteGroup group;
+    EXPECT_EQ(Put(u"Orvanel", u"private", u"0"), Status::Ok);
+    EXPECT_EQ(group.Close(), Status::Ok);
+  }
+  EXPECT_EQ(Put(u"Orvanel", u"single", u"write"), Status::Ok);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  ASSERT_EQ(write(toReader[1], "w", 1), 1);
+  close(toReader[1]);
+  EXPECT_EQ(WaitChild(reader), 0);
+  close(fromReader[0]);
+
+  const int later = RunInChild([] { return Get(u"Orvanel", u"private") == SzBytes(u"0") ? 0 : 1; },
+                               kNobody);
+  EXPECT_EQ(later, 0);  // a reader that comes after the write reads it
+}
+
+// The writers' folder must be theirs alone: a file in its place or a folder that
+// others may enter is refused with a line, and the store is left as it was.
+TEST_F(StoreSharingTest, AWorkFolderOthersCouldEnterIsRefused) {
+  ASSERT_EQ(Put(u"Orvanel", u"private", u"1"), Status::Ok);
+  const std::string work = storePath + ".work";
+  const std::string before = ReadFile(storePath);
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string line;
+  };
+  const std::string refusal = "orvanel: registry store " + storePath + ": " + work;
+  const std::vector<Case> cases = {
+      {"a file", [&] { WriteFile(work, ""); }, refusal + ": is not a folder\n"},
+      {"open to others", [&] { mkdir(work.c_str(), 0700), chmod(work.c_str(), 0777); },
+       refusal + ": must be this user's own and closed to others (mode 0700)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(work);
+    c.make();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Put(u"Orvanel", u"private", u"0"), Status::Failed);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_EQ(ReadFile(storePath), before);
+  }
+  // Another user's folder makes this user one of the store's readers.
+  std::filesystem::remove_all(work);
+  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+  ASSERT_EQ(chown(work.c_str(), kNobody, kNobody), 0);
+  EXPECT_EQ(Put(u"Orvanel", u"private", u"0"), Status::AccessDenied);
+  EXPECT_EQ(Get(u"Orvanel", u"private"), SzBytes(u"1"));
+  EXPECT_FALSE(FileExists(work + "/lock"));
 }
 
 // Files at the store's place that are no store of ours: a clear line on standard
