@@ -306,8 +306,8 @@ TEST_F(StoreSharingTest, NoReaderCanHoldOffAWrite) {
           return 1;
         const auto privateFlag = [db] {
           sqlite3_stmt* statement = nullptr;
-          sqlite3_prepare_v2(db, "SELECT data FROM vals WHERE fold = CAST('PRIVATE' AS BLOB)",
-                             -1, &statement, nullptr);
+          sqlite3_prepare_v2(db, "SELECT data FROM vals WHERE fold = CAST('PRIVATE' AS BLOB)", -1,
+                             &statement, nullptr);
           std::string data = "none";
           if (statement && sqlite3_step(statement) == SQLITE_ROW)
             data.assign(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
@@ -327,7 +327,7 @@ TEST_F(StoreSharingTest, NoReaderCanHoldOffAWrite) {
         if (write(fromReader[1], refused ? "r" : "o", 1) != 1) return 6;
         char byte;
         if (read(toReader[0], &byte, 1) != 1) return 7;  // the write is done
-        if (privateFlag() != SzBytes(u"1")) return 8;   // the version it opened
+        if (privateFlag() != SzBytes(u"1")) return 8;    // the version it opened
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         return 0;
       },
@@ -352,8 +352,8 @@ TEST_F(StoreSharingTest, NoReaderCanHoldOffAWrite) {
   EXPECT_EQ(WaitChild(reader), 0);
   close(fromReader[0]);
 
-  const int later = RunInChild([] { return Get(u"Orvanel", u"private") == SzBytes(u"0") ? 0 : 1; },
-                               kNobody);
+  const int later =
+      RunInChild([] { return Get(u"Orvanel", u"private") == SzBytes(u"0") ? 0 : 1; }, kNobody);
   EXPECT_EQ(later, 0);  // a reader that comes after the write reads it
 }
 
