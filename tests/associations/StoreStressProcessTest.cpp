@@ -69,7 +69,8 @@ class HeldReader {
   }
 
   void Send(const std::string& text) {
-    if (!text.empty() && write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    if (!text.empty() &&
+        write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
       ADD_FAILURE() << "the reader took no input";
   }
 

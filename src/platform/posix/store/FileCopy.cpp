@@ -42,8 +42,8 @@ bool CopyContent(int in, int out) {
 
 }  // namespace
 
-bool CopyWholeFile(const std::string& from, const std::string& to, bool mayBeMissing,
-                   bool& copied, int& error) {
+bool CopyWholeFile(const std::string& from, const std::string& to, bool mayBeMissing, bool& copied,
+                   int& error) {
   copied = false;
   error = 0;
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -65,8 +65,8 @@ bool CopyWholeFile(const std::string& from, const std::string& to, bool mayBeMis
   return ok;
 }
 
-bool CopyWholeFile(const std::string& from, const std::string& to, bool mayBeMissing,
-                   bool& copied, std::string& error) {
+bool CopyWholeFile(const std::string& from, const std::string& to, bool mayBeMissing, bool& copied,
+                   std::string& error) {
   int number = 0;
   if (CopyWholeFile(from, to, mayBeMissing, copied, number)) return true;
   // Which of the two failed: the source when it cannot be opened or read.

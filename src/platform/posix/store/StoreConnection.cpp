@@ -172,8 +172,7 @@ Status RegistryStore::Open(bool forWrite) {
 
 bool RegistryStore::ReadingPublishedVersion() const {
   struct stat info;
-  return stat(path_.c_str(), &info) == 0 && info.st_dev == readDevice_ &&
-         info.st_ino == readInode_;
+  return stat(path_.c_str(), &info) == 0 && info.st_dev == readDevice_ && info.st_ino == readInode_;
 }
 
 Status RegistryStore::ReadyForReading() {

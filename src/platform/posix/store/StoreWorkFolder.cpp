@@ -94,7 +94,8 @@ WriterLock::Outcome WriterLock::Take(const std::string& work, int waitMs, std::s
       close(fd);
       return Outcome::TimedOut;
     }
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
   fd_ = fd;

@@ -141,7 +141,8 @@ TEST_F(StoreLayoutTest, AWriteGroupLargerThanTheCacheKilledBeforeItsEndLeavesNot
   EXPECT_EQ(Put(u".e0", u"", u"after"), Status::Ok);
   EXPECT_EQ(Get(u".e0", u""), SzBytes(u"after"));
   EXPECT_EQ(QueryText(storePath, "PRAGMA integrity_check"), "ok");
-  for (const std::string& path : left) EXPECT_FALSE(FileExists(path)) << path;  // cleared by the next writer
+  // Cleared by the next writer.
+  for (const std::string& path : left) EXPECT_FALSE(FileExists(path)) << path;
 }
 
 }  // namespace

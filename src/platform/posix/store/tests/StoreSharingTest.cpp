@@ -1,13 +1,16 @@
 // The store shared between processes and users: writers at once, a writer killed
 // mid-write, readers who may not write, and files that are no store at all.
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -303,8 +306,8 @@ TEST_F(StoreSharingTest, NoReaderCanHoldOffAWrite) {
           return 1;
         const auto privateFlag = [db] {
           sqlite3_stmt* statement = nullptr;
-          sqlite3_prepare_v2(db, "SELECT data FROM vals WHERE fold = CAST('PRIVATE' AS BLOB)",
-                             -1, &statement, nullptr);
+          sqlite3_prepare_v2(db, "SELECT data FROM vals WHERE fold = CAST('PRIVATE' AS BLOB)", -1,
+                             &statement, nullptr);
           std::string data = "none";
           if (statement && sqlite3_step(statement) == SQLITE_ROW)
             data.assign(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
@@ -324,7 +327,7 @@ TEST_F(StoreSharingTest, NoReaderCanHoldOffAWrite) {
         if (write(fromReader[1], refused ? "r" : "o", 1) != 1) return 6;
         char byte;
         if (read(toReader[0], &byte, 1) != 1) return 7;  // the write is done
-        if (privateFlag() != SzBytes(u"1")) return 8;   // the version it opened
+        if (privateFlag() != SzBytes(u"1")) return 8;    // the version it opened
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         return 0;
       },
@@ -349,8 +352,8 @@ TEST_F(StoreSharingTest, NoReaderCanHoldOffAWrite) {
   EXPECT_EQ(WaitChild(reader), 0);
   close(fromReader[0]);
 
-  const int later = RunInChild([] { return Get(u"Orvanel", u"private") == SzBytes(u"0") ? 0 : 1; },
-                               kNobody);
+  const int later =
+      RunInChild([] { return Get(u"Orvanel", u"private") == SzBytes(u"0") ? 0 : 1; }, kNobody);
   EXPECT_EQ(later, 0);  // a reader that comes after the write reads it
 }
 
@@ -459,6 +462,46 @@ TEST_F(BadStoreTest, AStoreThisUserCannotReadIsReported) {
   EXPECT_EQ(ReadFile(errors),
             "orvanel: registry store " + storePath + ": Permission denied\n");
   EXPECT_EQ(ReadFile(storePath), before);
+}
+
+// A store that cannot be replaced (here: marked immutable, which even root may not
+// rename over): the write is done in full, then refused at its publication, and
+// the write fails with a line; the store stays as it was and nothing is left behind.
+TEST_F(BadStoreTest, AWriteThatCannotBePublishedFailsAndLeavesTheStoreAsItWas) {
+  ASSERT_EQ(Put(u"Orvanel", u"private", u"1"), Status::Ok);
+  const std::string before = ReadFile(storePath);
+  const int fd = open(storePath.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  int flags = 0;
+  bool marked = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (marked) {
+    flags |= FS_IMMUTABLE_FL;
+    marked = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  if (!marked) {
+    close(fd);
+    GTEST_SKIP() << "the file system here keeps no immutable flag: " << std::strerror(errno);
+  }
+  testing::internal::CaptureStderr();
+  Status status;
+  {
+    registry::WriteGroup group;
+    EXPECT_EQ(Put(u"Orvanel", u"private", u"0"), Status::Ok);  // written into the next version
+    status = group.Close();
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  flags &= ~FS_IMMUTABLE_FL;
+  ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  close(fd);
+  EXPECT_EQ(status, Status::Failed);
+  EXPECT_EQ(errors, "orvanel: registry store " + storePath + ": the writes were not saved: " +
+                        storePath + ": Operation not permitted\n");
+  EXPECT_EQ(ReadFile(storePath), before);
+  EXPECT_EQ(Get(u"Orvanel", u"private"), SzBytes(u"1"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(storePath + ".work"))
+    left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"lock"});
 }
 
 TEST_F(BadStoreTest, AnEmptyFileIsAnEmptyStore) {
