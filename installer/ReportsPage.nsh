@@ -45,6 +45,7 @@ FunctionEnd
 !define SHORTCUTS "$SMPROGRAMS\${PRODUCT}"
 
 Function PutTrackingShortcuts
+  SetDetailsPrint none
   SetShellVarContext all
   CreateDirectory "${SHORTCUTS}"
   CreateShortcut "${SHORTCUTS}\Turn tracking on.lnk" "$INSTDIR\Orvanel.exe" "-t=on" \
@@ -55,6 +56,7 @@ Function PutTrackingShortcuts
 FunctionEnd
 
 !macro RemoveTrackingShortcuts
+  SetDetailsPrint none
   SetShellVarContext all
   Delete "${SHORTCUTS}\Turn tracking on.lnk"
   Delete "${SHORTCUTS}\Turn tracking off.lnk"

@@ -7,9 +7,7 @@ for a running Orvanel and keeps the ignore list and the tracking choice; uninsta
 which only the user's choices stay (no emptied extension key, no cached catalogue); the
 pages; the update round trip through Orvanel's own update offer; and an install that
 cannot reach the site, which registers the catalogue the installer carries, and its
-silent uninstall, which shows no window even when the data folder has lost its catalogue.
-
-Run for the x86 installer too (wine32_installer): the last scenario only."""
+silent uninstall, which shows no window even when the data folder has lost its catalogue."""
 import datetime
 import os
 import shutil
