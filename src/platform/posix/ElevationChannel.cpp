@@ -19,8 +19,8 @@ namespace {
 // How long the root copy waits for the caller to go on before it gives up.
 constexpr int kCallerSilenceMs = 60000;
 // How long copying a file handed over may take at most. A file on a file system that its
-// owner serves (FUSE) can hold a read for ever; the alarm then ends the root copy, with
-// nothing started.
+// owner serves (FUSE) can hold a read for ever; the alarm then ends the root copy as any
+// signal does (its run folder removed), with nothing started.
 constexpr unsigned kCopySeconds = 600;
 constexpr size_t kMaxLineBytes = 4096;
 // The answer that hands a file over; it comes with the open file attached.
@@ -167,7 +167,10 @@ void OpenCallerChannel() {
 std::optional<ReceivedFile> RequestCallerFile(const std::string& name, uint64_t maxBytes,
                                               bool take, int fd) {
   Channel& channel = CallerChannel();
-  if (channel.in < 0 || !IsPlainFileName(name)) return std::nullopt;
+  if (channel.in < 0 || !IsPlainFileName(name)) {
+    errno = channel.in < 0 ? EPIPE : EINVAL;
+    return std::nullopt;
+  }
   const std::string request =
       std::string(take ? "TAKE " : "FILE ") + std::to_string(maxBytes) + " " + name + "\n";
   if (!WriteAll(channel.out, request.data(), request.size())) {
