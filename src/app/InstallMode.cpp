@@ -32,8 +32,8 @@ bool CatalogueRefused() {
   if (size == CatalogueSize::Within) return false;
   const Text what = size == CatalogueSize::TooLarge
                         ? u"is larger than 1 MiB"
-                        : u"lists more than " + WidenBytes(std::to_string(kMaxCatalogueExtensions)) +
-                              u" extensions";
+                        : u"lists more than " +
+                              WidenBytes(std::to_string(kMaxCatalogueExtensions)) + u" extensions";
   platform::ui::ShowMessageBox(
       u"The catalogue of extensions (extensions.txt) " + what +
           u", more than any real catalogue, and was refused: nothing was registered. Remove "

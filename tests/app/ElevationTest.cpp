@@ -235,10 +235,12 @@ TEST_F(ElevationTest, GenuineUpdateRunsAsRootFromTheRootCopysOwnFolder) {
   EXPECT_FALSE(FileExists(DataFolder() + "/installer.exe")) << "handed over, not left behind";
   // The run's folder keeps the installer, and nothing else it took or wrote.
   std::vector<std::string> kept;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(SystemStateFolder() + "/elevated"))
+  const std::string elevated = SystemStateFolder() + "/elevated";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(elevated))
     kept.push_back(entry.path().filename());
   EXPECT_EQ(kept.size(), 2u);
-  EXPECT_EQ(std::count(kept.begin(), kept.end(), "installer.exe"), 1) << testing::PrintToString(kept);
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), "installer.exe"), 1)
+      << testing::PrintToString(kept);
   EXPECT_FALSE(display_.Connected());
 }
 
@@ -328,8 +330,9 @@ TEST_F(ElevationTest, ACatalogueBeyondAnyRealOneIsRefusedWithAMessageAndTheStore
     size_t lines;
     const char* message;
   };
-  for (const Case& c : {Case{"a million made-up lines", 1000000, "is larger than 1 MiB"},
-                        Case{"one extension too many", 65537, "lists more than 65536 extensions"}}) {
+  for (const Case& c :
+       {Case{"a million made-up lines", 1000000, "is larger than 1 MiB"},
+        Case{"one extension too many", 65537, "lists more than 65536 extensions"}}) {
     SCOPED_TRACE(c.name);
     std::string catalogue = "extensions\n";
     char line[16];
@@ -338,9 +341,9 @@ TEST_F(ElevationTest, ACatalogueBeyondAnyRealOneIsRefusedWithAMessageAndTheStore
       catalogue += line;
     }
     const RunResult result = installWith(catalogue);
-    EXPECT_NE(result.err.find("The catalogue of extensions (extensions.txt) " + std::string(c.message)),
-              std::string::npos)
-        << result.err;
+    const std::string message =
+        "The catalogue of extensions (extensions.txt) " + std::string(c.message);
+    EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
     EXPECT_EQ(RunProgram("orvanel-reg", {"export", "HKCR"}, reader).out, before);
     EXPECT_FALSE(RunFoldersLeft());
   }
@@ -405,7 +408,9 @@ class CallerTerminal {
     }
   }
 
-  void Type(const std::string& keys) { ASSERT_EQ(write(main_, keys.data(), keys.size()), ssize_t(keys.size())); }
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(main_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
 
   // The terminal goes away, as when its window is closed.
   void HangUp() {
@@ -494,7 +499,8 @@ class HostileCallerTest : public ElevationTest, public testing::WithParamInterfa
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(SystemStateFolder() + "/elevated", error)) {
       struct stat info {};
-      if (entry.path().filename() == name && lstat(entry.path().c_str(), &info) == 0 && info.st_size > 0)
+      if (entry.path().filename() == name && lstat(entry.path().c_str(), &info) == 0 &&
+          info.st_size > 0)
         found.push_back(entry.path().string() + " " + std::to_string(info.st_size));
     }
     return found;
@@ -504,7 +510,8 @@ class HostileCallerTest : public ElevationTest, public testing::WithParamInterfa
 TEST_P(HostileCallerTest, LeavesNothingBehindAndTakesNothingOverItsLimits) {
   const HostileMove& move = GetParam();
   // The installer's limit is the length its signed manifest gives.
-  const uint64_t limit = move.file && std::string(move.file) == "installer.exe" ? Installer().size() : move.limit;
+  const bool installer = move.file && std::string(move.file) == "installer.exe";
+  const uint64_t limit = installer ? Installer().size() : move.limit;
   if (move.move == HostileMove::OverLimit)
     UsersFile(move.file, PaddedTo(ReadFile(DataFolder() + "/" + move.file), limit + 1));
   GrantElevation();
@@ -517,7 +524,9 @@ TEST_P(HostileCallerTest, LeavesNothingBehindAndTakesNothingOverItsLimits) {
       ProgramPath("orvanel"), move.mode};
   auto caller = std::async(std::launch::async,
                            [&] { return RunProgram("hostile-caller", arguments, options); });
-  const auto ended = [&] { return caller.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+  const auto ended = [&] {
+    return caller.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  };
 
   size_t requests = 0;
   while (const auto request = terminal.NextRequest(ended, std::chrono::seconds(30))) {
@@ -541,24 +550,26 @@ TEST_P(HostileCallerTest, LeavesNothingBehindAndTakesNothingOverItsLimits) {
 
   // The root copy ends on its own once its caller has gone, and leaves nothing behind
   // (but an installer it started).
-  const std::vector<std::string> kept =
-      move.installerRuns ? std::vector<std::string>{"run-", "run-/installer.exe"} : std::vector<std::string>{};
+  const std::vector<std::string> kept = move.installerRuns
+                                            ? std::vector<std::string>{"run-", "run-/installer.exe"}
+                                            : std::vector<std::string>{};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (LeftInElevatedFolder() != kept && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(LeftInElevatedFolder(), kept) << terminal.Seen();
   // (An installer started would have kept its folder, and runs detached.)
-  if (move.installerRuns) EXPECT_TRUE(WaitForFile(dir_ / "installer-ran", kCallWait)) << terminal.Seen();
+  if (move.installerRuns)
+    EXPECT_TRUE(WaitForFile(dir_ / "installer-ran", kCallWait)) << terminal.Seen();
 
   if (move.move == HostileMove::OverLimit && std::string(move.file) == "data_version.txt") {
     for (const std::string& request : site_.Requests())
       EXPECT_EQ(request.find("data=5"), std::string::npos) << "the data version was read";
   }
   if (move.move == HostileMove::OverLimit && std::string(move.file) == "extensions.txt") {
-    EXPECT_NE(terminal.Seen().find("The catalogue of extensions (extensions.txt) is larger than 1 MiB"),
-              std::string::npos)
-        << terminal.Seen();
-    EXPECT_FALSE(FileExists(SystemStore()) && SystemDefault("Orvanel").find("Orvanel") != std::string::npos)
+    const std::string refusal = "The catalogue of extensions (extensions.txt) is larger than 1 MiB";
+    EXPECT_NE(terminal.Seen().find(refusal), std::string::npos) << terminal.Seen();
+    EXPECT_FALSE(FileExists(SystemStore()) &&
+                 SystemDefault("Orvanel").find("Orvanel") != std::string::npos)
         << "nothing is registered of a refused catalogue";
   }
   // The store is whole: it opens and reads.
@@ -571,28 +582,30 @@ TEST_P(HostileCallerTest, LeavesNothingBehindAndTakesNothingOverItsLimits) {
   }
 }
 
+using M = HostileMove;
+
 INSTANTIATE_TEST_SUITE_P(
     Moves, HostileCallerTest,
     testing::Values(
-        HostileMove{"InstallInterrupted", "-i", HostileMove::Interrupt},
-        HostileMove{"InstallQuit", "-i", HostileMove::Quit},
-        HostileMove{"InstallHungUp", "-i", HostileMove::HangUp},
-        HostileMove{"InstallCallerGoneAfterItsFirstAnswer", "-i", HostileMove::ExitAfterFirstAnswer},
-        HostileMove{"InstallDataVersionOverItsLimit", "-i", HostileMove::OverLimit, "data_version.txt", 32},
-        HostileMove{"InstallCatalogueOverItsLimit", "-i", HostileMove::OverLimit, "extensions.txt", 1 << 20},
-        HostileMove{"TrackingInterrupted", "-t=on", HostileMove::Interrupt},
-        HostileMove{"TrackingQuit", "-t=on", HostileMove::Quit},
-        HostileMove{"TrackingHungUp", "-t=on", HostileMove::HangUp},
-        HostileMove{"TrackingCallerGoneAfterItsFirstAnswer", "-t=on", HostileMove::ExitAfterFirstAnswer},
-        HostileMove{"TrackingDataVersionOverItsLimit", "-t=on", HostileMove::OverLimit, "data_version.txt", 32},
-        HostileMove{"UpdateInterrupted", "-update", HostileMove::Interrupt},
-        HostileMove{"UpdateQuit", "-update", HostileMove::Quit},
-        HostileMove{"UpdateHungUp", "-update", HostileMove::HangUp},
-        HostileMove{"UpdateCallerGoneAfterItsFirstAnswer", "-update", HostileMove::ExitAfterFirstAnswer},
-        HostileMove{"UpdateDataVersionOverItsLimit", "-update", HostileMove::OverLimit, "data_version.txt", 32, true},
-        HostileMove{"UpdateManifestOverItsLimit", "-update", HostileMove::OverLimit, "update-manifest.txt", 1024},
-        HostileMove{"UpdateSignatureOverItsLimit", "-update", HostileMove::OverLimit, "update-manifest.txt.sig", 2048},
-        HostileMove{"UpdateInstallerOverItsLimit", "-update", HostileMove::OverLimit, "installer.exe"}),
+        M{"InstallInterrupted", "-i", M::Interrupt},
+        M{"InstallQuit", "-i", M::Quit},
+        M{"InstallHungUp", "-i", M::HangUp},
+        M{"InstallCallerGoneAfterItsFirstAnswer", "-i", M::ExitAfterFirstAnswer},
+        M{"InstallDataVersionOverItsLimit", "-i", M::OverLimit, "data_version.txt", 32},
+        M{"InstallCatalogueOverItsLimit", "-i", M::OverLimit, "extensions.txt", 1 << 20},
+        M{"TrackingInterrupted", "-t=on", M::Interrupt},
+        M{"TrackingQuit", "-t=on", M::Quit},
+        M{"TrackingHungUp", "-t=on", M::HangUp},
+        M{"TrackingCallerGoneAfterItsFirstAnswer", "-t=on", M::ExitAfterFirstAnswer},
+        M{"TrackingDataVersionOverItsLimit", "-t=on", M::OverLimit, "data_version.txt", 32},
+        M{"UpdateInterrupted", "-update", M::Interrupt},
+        M{"UpdateQuit", "-update", M::Quit},
+        M{"UpdateHungUp", "-update", M::HangUp},
+        M{"UpdateCallerGoneAfterItsFirstAnswer", "-update", M::ExitAfterFirstAnswer},
+        M{"UpdateDataVersionOverItsLimit", "-update", M::OverLimit, "data_version.txt", 32, true},
+        M{"UpdateManifestOverItsLimit", "-update", M::OverLimit, "update-manifest.txt", 1024},
+        M{"UpdateSignatureOverItsLimit", "-update", M::OverLimit, "update-manifest.txt.sig", 2048},
+        M{"UpdateInstallerOverItsLimit", "-update", M::OverLimit, "installer.exe"}),
     CaseName());
 
 }  // namespace

@@ -40,7 +40,8 @@ bool FetchFromCallerOnFirstRead(const std::string& path, int flags) {
   const std::string name = path.substr(folder.size());
   if (tooLarge.count(name)) return false;
   static std::set<std::string> asked;
-  if (name.empty() || name.find('/') != std::string::npos || !asked.insert(name).second) return true;
+  if (name.empty() || name.find('/') != std::string::npos || !asked.insert(name).second)
+    return true;
   const uint64_t maxBytes = MaxHandedOverBytes(PathFromBytes(name));
   struct stat info {};
   if (maxBytes == 0 || lstat(path.c_str(), &info) == 0) return true;

@@ -71,7 +71,8 @@ void RemoveEndedRuns(int elevated) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     const std::string path = std::string(kElevatedFolder) + "/" + name;
-    const int folder = openat(elevated, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int folder =
+        openat(elevated, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0) {
       unlinkat(elevated, name.c_str(), 0);
       continue;
@@ -83,7 +84,8 @@ void RemoveEndedRuns(int elevated) {
 }
 
 void MakeRunFolder(RunFolder& folder) {
-  if (geteuid() != 0 || !RootOnlyFolder(kStateFolder, 0755) || !RootOnlyFolder(kElevatedFolder, 0700))
+  if (geteuid() != 0 || !RootOnlyFolder(kStateFolder, 0755) ||
+      !RootOnlyFolder(kElevatedFolder, 0700))
     return;
   const int elevated = open(kElevatedFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (elevated < 0) return;

@@ -77,7 +77,8 @@ bool RecordSeenRelease(ReleaseNumber release) {
   if (!StateFolderIsRootsAlone()) return false;
   if (const auto recorded = HighestSeenRelease(); recorded && !IsAbove(release, *recorded))
     return true;
-  const std::string text = std::to_string(release.major) + "." + std::to_string(release.minor) + "\n";
+  const std::string text =
+      std::to_string(release.major) + "." + std::to_string(release.minor) + "\n";
   std::string temporary = std::string(kRecord) + ".XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;

@@ -91,7 +91,8 @@ bool RecordSeenRelease(ReleaseNumber release) {
   if (const auto recorded = ReadRecord(key.get()); recorded && !IsAbove(release, *recorded))
     return true;
   const std::wstring text = std::to_wstring(release.major) + L"." + std::to_wstring(release.minor);
-  return RegSetValueExW(key.get(), kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+  return RegSetValueExW(key.get(), kValueName, 0, REG_SZ,
+                        reinterpret_cast<const BYTE*>(text.c_str()),
                         static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
