@@ -545,6 +545,8 @@ TEST_P(HostileCallerTest, LeavesNothingBehindAndTakesNothingOverItsLimits) {
       terminal.Type("\n");
     }
   }
+  // A caller still waiting at its terminal (the root copy stopped asking) is hung up on.
+  if (!ended()) terminal.HangUp();
   caller.get();
   EXPECT_GE(requests, 1u) << "the root copy asked for nothing\n" << terminal.Seen();
 
