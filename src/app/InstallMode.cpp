@@ -2,10 +2,13 @@
 #include "app/Modes.h"
 #include "app/StoreOutcome.h"
 #include "associations/Associator.h"
+#include "associations/CatalogueBounds.h"
 #include "common/DataFiles.h"
 #include "common/ProgramInfo.h"
 #include "platform/Settings.h"
 #include "platform/System.h"
+#include "platform/SystemSettings.h"
+#include "platform/Ui.h"
 #include "updates/DownloadDialog.h"
 #include "updates/VersionChecks.h"
 
@@ -18,6 +21,26 @@ void RefreshCatalogue() {
   if (!CatalogueUpdateAvailable()) return;
   if (RunDownloadDialog(DownloadSiteBase() + u"/extensions.txt", kCatalogueFileName))
     SaveDataVersion();
+}
+
+// A copy with administrator rights registers machine-wide what the user who asked for
+// it handed over: a catalogue beyond any real one is refused whole, before anything is
+// written, and the user is told.
+bool CatalogueRefused() {
+  if (!platform::IsElevatedCopy()) return false;
+  const CatalogueSize size = MeasureCatalogue(ProcessDataFolder());
+  if (size == CatalogueSize::Within) return false;
+  const Text what = size == CatalogueSize::TooLarge
+                        ? u"is larger than 1 MiB"
+                        : u"lists more than " +
+                              WidenBytes(std::to_string(kMaxCatalogueExtensions)) + u" extensions";
+  platform::ui::ShowMessageBox(
+      u"The catalogue of extensions (extensions.txt) " + what +
+          u", more than any real catalogue, and was refused: nothing was registered. Remove "
+          u"extensions.txt and data_version.txt from Orvanel's data folder and install again "
+          u"to fetch the site's catalogue.",
+      u"Orvanel", platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
+  return true;
 }
 
 }  // namespace
@@ -38,6 +61,7 @@ int RunInstall(platform::InstanceHandle& instance, Tracker& tracker) {
   platform::EnsureFolder(ProcessDataFolder());
   Associator associator(ModulePath(), instance, DataFolderPath());
   RefreshCatalogue();
+  if (CatalogueRefused()) return -1;
 
   const bool registered = associator.AddOpenWithVerb() && associator.RegisterProgId();
   if (registered) associator.AssociateCatalogue();

@@ -5,11 +5,13 @@
 
 #include "associations/Associator.h"
 #include "associations/Catalogue.h"
+#include "associations/CatalogueBounds.h"
 #include "associations/DefaultValue.h"
 #include "associations/OpenCommand.h"
 #include "associations/RegistryLayout.h"
 #include "associations/StoreFailures.h"
 #include "platform/Registry.h"
+#include "platform/SystemSettings.h"
 #include "resources/ResourceIds.h"
 
 namespace orvanel {
@@ -114,10 +116,13 @@ bool Associator::RegisterProgId() {
 }
 
 bool Associator::AssociateCatalogue() {
+  // A copy with administrator rights registers only what can be an extension: the
+  // catalogue it reads was handed over by the user who asked for it.
+  const bool handedOver = platform::IsElevatedCopy();
   bool failed = false;
   registry::WriteGroup group;
   const bool read = ForEachCatalogueExtension(dataFolder, [&](const Text& extension) {
-    if (IsExcluded(extension)) return;
+    if (IsExcluded(extension) || (handedOver && !IsPlausibleExtension(extension))) return;
     const Text extensionKey = u"." + extension;
     registry::Key key;
     if (!TakeOverIfUnassociated(extensionKey, key)) failed = true;

@@ -8,7 +8,9 @@
 
 namespace orvanel::platform {
 
-// fopen with a text path ("rb", "wb", "ab", ...); null when it cannot be opened.
+// fopen with a text path ("rb", "wb", "ab", ...); null when it cannot be opened, with
+// errno EFBIG for a file that the user who asked an elevated copy for it has, but larger
+// than such a copy takes of it.
 std::FILE* OpenFile(const Text& path, const char* mode);
 
 // Creates a new, empty file whose name is `pathPrefix` followed by a few random

@@ -11,6 +11,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/Files.h"
 #include "platform/ProtectedCopy.h"
+#include "platform/ReleaseFloor.h"
 #include "platform/Settings.h"
 #include "platform/Signature.h"
 #include "updates/DownloadDialog.h"
@@ -28,6 +29,15 @@ void Refuse(const std::string& reason) {
 bool IsNewerThanThisProgram(const SoftwareVersion& version) {
   return version.major > kVersionMajor ||
          (version.major == kVersionMajor && version.minor > kVersionMinor);
+}
+
+// Below the highest release that a copy with administrator rights has seen verified:
+// an older signed release offered again (by the site, or by whoever stands between),
+// which would take the machine back to it.
+bool IsRollback(const SoftwareVersion& version) {
+  const auto highest = platform::HighestSeenRelease();
+  return highest && (version.major < highest->major ||
+                     (version.major == highest->major && version.minor < highest->minor));
 }
 
 // The manifest at `manifestPath` when `signaturePath` holds the update key's signature
@@ -54,6 +64,10 @@ std::optional<UpdateManifest> VerifiedManifest(const Text& manifestPath, const T
   }
   if (!IsNewerThanThisProgram(manifest->version)) {
     Refuse("the manifest's version is not above this program's");
+    return std::nullopt;
+  }
+  if (IsRollback(manifest->version)) {
+    Refuse("the manifest's version is below a release already installed here");
     return std::nullopt;
   }
   const std::optional<std::string> offered =
@@ -119,6 +133,9 @@ bool StartVerifiedUpdate() {
   const std::optional<UpdateManifest> manifest =
       VerifiedManifest(manifestCopy->path, signatureCopy->path);
   if (!manifest) return false;
+  // From now on no release below this one is taken again.
+  if (!platform::RecordSeenRelease({manifest->version.major, manifest->version.minor}))
+    platform::ReportDiagnostic("orvanel: the update's version could not be recorded");
   const auto installer = platform::TakeFromCaller(kInstallerFileName, manifest->size);
   if (!installer || installer->size != manifest->size || installer->sha256 != manifest->sha256) {
     Refuse("the installer is not the one the manifest names");

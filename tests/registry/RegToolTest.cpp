@@ -183,6 +183,8 @@ TEST_F(RegToolTest, ABrokenImportFileWritesNothing) {
       {header + "[HKEY_CLASSES_ROOT\\a]\n\"v\"=hex:01,\\\n", "line 4: the hex list ends"},
       {header + "[HKEY_CLASSES_ROOT\\a]\n\"v\"=-\n", "line 4: deleting values is not supported"},
       {header + "[-HKEY_CLASSES_ROOT\\a]\n", "line 3: deleting keys is not supported"},
+      {header + "[HKEY_CLASSES_ROOT\\\\\\]\n", "line 3: the key path has an empty name"},
+      {header + "[HKEY_CLASSES_ROOT\\a\\\\b]\n", "line 3: the key path has an empty name"},
       {header + "[HKEY_CLASSES_ROOT\\a]\nv=1\n", "line 4: neither a key nor a value"},
   };
   for (const Case& c : cases) {

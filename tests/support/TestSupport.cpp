@@ -143,11 +143,19 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
+    if (options.terminal) {
+      // The first terminal a session leader opens becomes its controlling terminal.
+      const int terminal = setsid() < 0 ? -1 : open(options.terminal->c_str(), O_RDWR);
+      if (terminal < 0) _exit(124);
+      for (int fd : {0, 1, 2}) dup2(terminal, fd);
+      if (terminal > 2) close(terminal);
+    } else {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      setpgid(0, 0);
+    }
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    setpgid(0, 0);
     if (!options.bindMounts.empty()) {
       if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         _exit(125);

@@ -69,6 +69,10 @@ struct RunOptions {
   // Called with what the run wrote so far each time more of it arrived, as it arrives:
   // for a watcher that must know when a question was asked.
   std::function<void(const std::string& out, const std::string& err)> onOutput;
+  // A terminal's device (the secondary side of a pseudo-terminal): the run gets a session
+  // of its own with it as controlling terminal and as its three standard streams (`input`,
+  // `out` and `err` stay unused), as a program started from a terminal has.
+  std::optional<std::string> terminal;
 };
 
 // Runs a program with an argument vector (argv[0] is the program) and waits for it.

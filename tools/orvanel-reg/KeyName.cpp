@@ -23,6 +23,11 @@ bool ParseKeyName(const Text& name, Text& path) {
   return true;
 }
 
+bool HasEmptyKeyName(const Text& path) {
+  if (path.empty()) return false;
+  return path.front() == u'\\' || path.back() == u'\\' || path.find(u"\\\\") != Text::npos;
+}
+
 Text FullKeyName(const Text& path) {
   return path.empty() ? Text(u"HKEY_CLASSES_ROOT") : u"HKEY_CLASSES_ROOT\\" + path;
 }

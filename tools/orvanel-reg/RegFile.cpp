@@ -196,6 +196,7 @@ class Reader {
     if (!name.empty() && name[0] == u'-') return Fail(error, "deleting keys is not supported");
     RegKey key;
     if (!ParseKeyName(name, key.path)) return Fail(error, "not a key of HKEY_CLASSES_ROOT");
+    if (HasEmptyKeyName(key.path)) return Fail(error, "the key path has an empty name");
     // Names are exported as UTF-8, which has no form for a lone surrogate: such a name
     // would come back as another one.
     if (HasUnpairedSurrogate(key.path)) return Fail(error, "the key name is not valid UTF-16");

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/posix/HashedCopy.h"
 
 namespace orvanel::platform::posix {
@@ -18,8 +20,13 @@ std::optional<ReceivedFile> MakeCopy(const std::string& copy, Fill fill) {
   const int fd = CreateCopy(copy);
   if (fd < 0) return std::nullopt;
   std::optional<ReceivedFile> received = fill(fd);
-  if (close(fd) != 0) received.reset();
+  int error = errno;
+  if (close(fd) != 0 && received) {
+    received.reset();
+    error = errno;
+  }
   if (!received) unlink(copy.c_str());
+  errno = error;  // why nothing came
   return received;
 }
 

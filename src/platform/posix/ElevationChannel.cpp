@@ -19,16 +19,19 @@ namespace {
 // How long the root copy waits for the caller to go on before it gives up.
 constexpr int kCallerSilenceMs = 60000;
 // How long copying a file handed over may take at most. A file on a file system that its
-// owner serves (FUSE) can hold a read for ever; the alarm then ends the root copy, with
-// nothing started.
+// owner serves (FUSE) can hold a read for ever; the alarm then ends the root copy as any
+// signal does (its run folder removed), with nothing started.
 constexpr unsigned kCopySeconds = 600;
 constexpr size_t kMaxLineBytes = 4096;
 // The answer that hands a file over; it comes with the open file attached.
 constexpr char kOpenAnswer[] = "OPEN";
+// The answer for a file that is there but larger than the root copy takes.
+constexpr char kTooLargeAnswer[] = "LARGE";
 
 struct Channel {
   int in = -1;
   int out = -1;
+  bool broken = false;  // the caller stopped answering as it must
 };
 
 Channel& CallerChannel() {
@@ -39,7 +42,7 @@ Channel& CallerChannel() {
 void Close(Channel& channel) {
   if (channel.in >= 0) close(channel.in);
   if (channel.out >= 0) close(channel.out);
-  channel = Channel{};
+  channel.in = channel.out = -1;
 }
 
 // One line without its line feed, read a byte at a time so that nothing after it is
@@ -116,8 +119,10 @@ int ServeFile(int channel, const std::string& folder, const std::string& request
   }
   if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
       static_cast<uint64_t>(info.st_size) > *maxBytes) {
+    const bool tooLarge = fd >= 0 && S_ISREG(info.st_mode);
     if (fd >= 0) close(fd);
-    WriteAll(channel, "-\n", 2);
+    const std::string answer = tooLarge ? std::string(kTooLargeAnswer) + "\n" : "-\n";
+    WriteAll(channel, answer.data(), answer.size());
     return -1;
   }
   // The root copy reads the file itself, at its own offsets, and hashes its own copy.
@@ -162,18 +167,28 @@ void OpenCallerChannel() {
 std::optional<ReceivedFile> RequestCallerFile(const std::string& name, uint64_t maxBytes,
                                               bool take, int fd) {
   Channel& channel = CallerChannel();
-  if (channel.in < 0 || !IsPlainFileName(name)) return std::nullopt;
+  if (channel.in < 0 || !IsPlainFileName(name)) {
+    errno = channel.in < 0 ? EPIPE : EINVAL;
+    return std::nullopt;
+  }
   const std::string request =
       std::string(take ? "TAKE " : "FILE ") + std::to_string(maxBytes) + " " + name + "\n";
   if (!WriteAll(channel.out, request.data(), request.size())) {
     Close(channel);
+    channel.broken = true;
+    errno = EPIPE;
     return std::nullopt;
   }
   const auto answer = ReceiveLineWithDescriptor(channel.in, kCallerSilenceMs, kMaxLineBytes);
-  if (answer && answer->line == "-" && answer->fd < 0) return std::nullopt;
+  if (answer && answer->fd < 0 && (answer->line == "-" || answer->line == kTooLargeAnswer)) {
+    errno = answer->line == "-" ? ENOENT : EFBIG;
+    return std::nullopt;
+  }
   if (!answer || answer->line != kOpenAnswer || answer->fd < 0) {
     if (answer && answer->fd >= 0) close(answer->fd);
     Close(channel);
+    channel.broken = true;
+    errno = EPIPE;
     return std::nullopt;
   }
   // What was handed over is the caller's: it may be anything, and may change while it
@@ -181,18 +196,24 @@ std::optional<ReceivedFile> RequestCallerFile(const std::string& name, uint64_t 
   const int file = answer->fd;
   struct stat info {};
   std::optional<ReceivedFile> received;
-  if (fstat(file, &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<uint64_t>(info.st_size) <= maxBytes) {
+  int error = EINVAL;
+  if (fstat(file, &info) == 0 && S_ISREG(info.st_mode)) {
     const uint64_t size = static_cast<uint64_t>(info.st_size);
-    signal(SIGALRM, SIG_DFL);
-    alarm(kCopySeconds);
-    const auto sha256 = CopyHashed(file, fd, size);
-    alarm(0);
-    if (sha256) received = ReceivedFile{size, *sha256};
+    error = size > maxBytes ? EFBIG : EIO;
+    if (size <= maxBytes) {
+      signal(SIGALRM, SIG_DFL);
+      alarm(kCopySeconds);
+      const auto sha256 = CopyHashed(file, fd, size);
+      alarm(0);
+      if (sha256) received = ReceivedFile{size, *sha256};
+    }
   }
   close(file);
+  if (!received) errno = error;
   return received;
 }
+
+bool CallerChannelBroken() { return CallerChannel().broken; }
 
 void SendCallerMessage(const Text& text, const Text& caption, ui::MessageIcon icon) {
   Channel& channel = CallerChannel();

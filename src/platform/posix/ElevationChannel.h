@@ -7,7 +7,8 @@
 // Root copy to user (the root copy's standard output): "FILE <max> <name>\n" (hand it
 // over), "TAKE <max> <name>\n" (hand it over, then remove it) and "MSG <icon>
 // <caption>\t<text>\n" (backslash, line feed and tab escaped). User to root copy (its
-// standard input, the same socket): "OPEN\n" with the open file attached, or "-\n".
+// standard input, the same socket): "OPEN\n" with the open file attached, "LARGE\n"
+// for a file over the limit, or "-\n" for none.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +33,16 @@ void OpenCallerChannel();
 
 // Asks the caller for its data-folder file `name` and copies the file handed over into
 // `fd` (this process's own, open for reading and writing). Nothing when the caller
-// refuses, hands over no regular file or one over `maxBytes`, or stops answering for a
-// minute; after a broken answer the channel is closed for good.
+// refuses, hands over no regular file or one over `maxBytes` (of which nothing is
+// copied), or stops answering for a minute; errno then says why: ENOENT for none,
+// EFBIG for one over the limit, EPIPE when the channel broke. After a broken answer the
+// channel is closed for good.
 std::optional<ReceivedFile> RequestCallerFile(const std::string& name, uint64_t maxBytes,
                                               bool take, int fd);
+
+// True once the caller broke off: it closed the channel or answered out of turn. A run
+// that lost its caller so cannot have done all it was asked.
+bool CallerChannelBroken();
 
 // Shows a message box with an OK button in the caller's frontend.
 void SendCallerMessage(const Text& text, const Text& caption, ui::MessageIcon icon);

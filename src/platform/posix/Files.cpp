@@ -12,15 +12,13 @@
 #include <cstring>
 #include <set>
 
+#include "common/DataFiles.h"
 #include "platform/DataFolder.h"
 #include "platform/SystemSettings.h"
 #include "platform/posix/CallerFiles.h"
 
 namespace orvanel::platform {
 namespace {
-
-// The largest data-folder file a root copy fetches on reading it: the catalogue.
-constexpr uint64_t kMaxFetchedFileBytes = 64ull << 20;
 
 int OpenFlags(const char* mode) {
   const bool plus = std::strchr(mode, '+') != nullptr;
@@ -31,18 +29,26 @@ int OpenFlags(const char* mode) {
   }
 }
 
-// The first read of a data-folder file in a root copy brings the user's file over.
-void FetchFromCallerOnFirstRead(const std::string& path, int flags) {
-  if ((flags & O_ACCMODE) != O_RDONLY || !IsElevatedCopy()) return;
+// The first read of a data-folder file in a root copy brings the user's file over, up
+// to that file's own limit. False for a file the user has but that was over it: its
+// reads fail (EFBIG), so that the run can tell the user rather than go on without it.
+bool FetchFromCallerOnFirstRead(const std::string& path, int flags) {
+  static std::set<std::string> tooLarge;
+  if ((flags & O_ACCMODE) != O_RDONLY || !IsElevatedCopy()) return true;
   const std::string folder = PathBytes(DataFolderPath());
-  if (path.compare(0, folder.size(), folder) != 0) return;
+  if (path.compare(0, folder.size(), folder) != 0) return true;
   const std::string name = path.substr(folder.size());
+  if (tooLarge.count(name)) return false;
   static std::set<std::string> asked;
-  if (name.empty() || name.find('/') != std::string::npos || !asked.insert(name).second) return;
+  if (name.empty() || name.find('/') != std::string::npos || !asked.insert(name).second)
+    return true;
+  const uint64_t maxBytes = MaxHandedOverBytes(PathFromBytes(name));
   struct stat info {};
-  if (lstat(path.c_str(), &info) == 0) return;
+  if (maxBytes == 0 || lstat(path.c_str(), &info) == 0) return true;
   mkdir(folder.c_str(), 0700);
-  posix::FetchCallerFile(name, kMaxFetchedFileBytes, false, path);
+  if (posix::FetchCallerFile(name, maxBytes, false, path) || errno != EFBIG) return true;
+  tooLarge.insert(name);
+  return false;
 }
 
 }  // namespace
@@ -50,7 +56,10 @@ void FetchFromCallerOnFirstRead(const std::string& path, int flags) {
 std::FILE* OpenFile(const Text& path, const char* mode) {
   const std::string name = PathBytes(path);
   const int flags = OpenFlags(mode);
-  FetchFromCallerOnFirstRead(name, flags);
+  if (!FetchFromCallerOnFirstRead(name, flags)) {
+    errno = EFBIG;
+    return nullptr;
+  }
   const int fd = open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
   struct stat info {};

@@ -30,8 +30,11 @@ bool StartProtected(const Text& path) {
   const std::string file = PathBytes(path);
   // Only root may run it, and only from the folder where it was verified.
   if (chmod(file.c_str(), 0700) != 0) return false;
-  posix::KeepProtectedRunFolder();
-  return posix::StartDetached({file}, posix::ChildInput::Detach);
+  // The run's folder keeps the installer alone, as long as it runs.
+  posix::KeepInProtectedRunFolder(file);
+  if (posix::StartDetached({file}, posix::ChildInput::Detach)) return true;
+  posix::KeepInProtectedRunFolder("");
+  return false;
 }
 
 }  // namespace orvanel::platform
