@@ -89,6 +89,11 @@ class ElevatedCopyUnderWineTest(WineTestCase):
     def copies_left(self):
         return sorted(name for name in os.listdir(self.copies) if name.startswith("Orvanel-copy-"))
 
+    def new_copies(self, before):
+        """Copy folders made since `before` and still there (a started program's folder goes
+        at the next restart, which Wine plays when its server starts anew)."""
+        return [folder for folder in self.copies_left() if folder not in before]
+
     # Settings.
 
     def test_1_settings_come_from_the_administrators_key_only(self):
@@ -260,7 +265,7 @@ class ElevatedCopyUnderWineTest(WineTestCase):
                     self.assertEqual(copy["sha256"], hashlib.sha256(payload).hexdigest())
                     # Nothing went into (or through) what the user put there.
                     self.assertEqual(squatted(), before)
-                    self.assertEqual(self.copies_left(), copies_before)
+                    self.assertEqual(self.new_copies(copies_before), [])
                 finally:
                     if os.path.isdir(squat) and not os.path.islink(squat):
                         shutil.rmtree(squat)
@@ -302,7 +307,7 @@ class ElevatedCopyUnderWineTest(WineTestCase):
                         self.assertEqual(snapshot(above), before)
                     else:
                         self.assertEqual(snapshot(above), {})
-                    self.assertEqual(self.copies_left(), copies_before)
+                    self.assertEqual(self.new_copies(copies_before), [])
                     remove_above()
         finally:
             self.wine.run(["reg", "add", USER_SHELL_FOLDERS, "/v", "AppData", "/t",
