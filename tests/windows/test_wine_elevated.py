@@ -19,7 +19,9 @@ from winetest import HELPERS_DIR, LoopbackSite, WineTestCase, make_key_pair, req
 IDOK = 1
 # The access of a key made by an administrator under HKLM\SOFTWARE.
 RESTRICTED_KEY = "O:BAD:(A;CIIO;GR;;;BU)(A;;KA;;;BA)(A;;KR;;;BU)"
-COPY_PATH = re.compile(r"^C:\\ProgramData\\Orvanel\\copy-[0-9a-f]{16}\\([^\\]+)$")
+COPY_PATH = re.compile(r"^C:\\ProgramData\\(Orvanel-copy-[0-9a-f]{16})\\([^\\]+)$")
+USER_SHELL_FOLDERS = ("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+                      "User Shell Folders")
 
 
 def snapshot(folder):
@@ -46,7 +48,7 @@ class ElevatedCopyUnderWineTest(WineTestCase):
         cls.probe_program = require(os.path.join(HELPERS_DIR, "platform_probe.exe"),
                                     "the platform probe")
         cls.data_folder = os.path.join(cls.wine.appdata(), "Orvanel")
-        cls.copies = os.path.join(cls.wine.prefix, "drive_c", "ProgramData", "Orvanel")
+        cls.copies = os.path.join(cls.wine.prefix, "drive_c", "ProgramData")
         cls.installer_log = os.path.join(cls.wine.root, "installer.log")
         cls.wine.env["ORVANEL_TEST_INSTALLER_LOG"] = cls.wine.windows_path(cls.installer_log)
 
@@ -85,7 +87,12 @@ class ElevatedCopyUnderWineTest(WineTestCase):
         return result.returncode, lines
 
     def copies_left(self):
-        return sorted(os.listdir(self.copies)) if os.path.isdir(self.copies) else []
+        return sorted(name for name in os.listdir(self.copies) if name.startswith("Orvanel-copy-"))
+
+    def new_copies(self, before):
+        """Copy folders made since `before` and still there (a started program's folder goes
+        at the next restart, which Wine plays when its server starts anew)."""
+        return [folder for folder in self.copies_left() if folder not in before]
 
     # Settings.
 
@@ -173,7 +180,7 @@ class ElevatedCopyUnderWineTest(WineTestCase):
         self.put_in_data_folder("installer.exe", payload)
         code, copy = self.probe("take", "installer.exe", str(len(payload)))
         self.assertEqual(code, 0)
-        self.assertEqual(COPY_PATH.match(copy["path"]).group(1), "installer.exe")
+        self.assertEqual(COPY_PATH.match(copy["path"]).group(2), "installer.exe")
         self.assertEqual((copy["size"], copy["sha256"]),
                          (str(len(payload)), hashlib.sha256(payload).hexdigest()))
         # Handed over, the caller's file is gone; nothing was started from the copy, so
@@ -214,8 +221,7 @@ class ElevatedCopyUnderWineTest(WineTestCase):
         with open(require(self.installer_log, "the installer's record"), encoding="utf-8") as file:
             self.assertEqual(file.read().splitlines(), [copy["path"]])
         # A started program may still use its folder: it stays until the next restart.
-        folder = COPY_PATH.match(copy["path"]).group(0).split("\\")[3]
-        self.assertEqual(self.copies_left(), [folder])
+        self.assertEqual(self.copies_left(), [COPY_PATH.match(copy["path"]).group(1)])
 
     def test_8_nothing_but_a_copy_taken_in_the_same_run_is_started(self):
         self.put_in_data_folder("installer.exe", self.installer_stand_in())
@@ -224,11 +230,94 @@ class ElevatedCopyUnderWineTest(WineTestCase):
         time.sleep(3)  # a started program would have written its record by now
         self.assertFalse(os.path.exists(self.installer_log))
 
+    def test_9_what_a_user_put_at_the_machines_orvanel_folder_neither_stops_nor_gets_a_copy(self):
+        squat = os.path.join(self.copies, "Orvanel")
+
+        def as_file():
+            with open(squat, "wb") as file:
+                file.write(b"taken first")
+
+        def as_folder_of_the_user():
+            os.makedirs(squat)
+            with open(os.path.join(squat, "note.txt"), "wb") as file:
+                file.write(b"the user's")
+
+        def as_link_to_a_folder_elsewhere():
+            os.symlink(self.folder_elsewhere({"note.txt": b"elsewhere"}), squat)
+
+        def squatted():
+            if os.path.isdir(squat):
+                return snapshot(squat)
+            with open(squat, "rb") as file:
+                return file.read()
+
+        payload = b"MZ" + os.urandom(5000)
+        for make_squat in (as_file, as_folder_of_the_user, as_link_to_a_folder_elsewhere):
+            with self.subTest(make_squat.__name__):
+                self.setUp()
+                make_squat()
+                before, copies_before = squatted(), self.copies_left()
+                try:
+                    self.put_in_data_folder("installer.exe", payload)
+                    code, copy = self.probe("take", "installer.exe", str(len(payload)))
+                    self.assertEqual(code, 0)
+                    self.assertEqual(COPY_PATH.match(copy["path"]).group(2), "installer.exe")
+                    self.assertEqual(copy["sha256"], hashlib.sha256(payload).hexdigest())
+                    # Nothing went into (or through) what the user put there.
+                    self.assertEqual(squatted(), before)
+                    self.assertEqual(self.new_copies(copies_before), [])
+                finally:
+                    if os.path.isdir(squat) and not os.path.islink(squat):
+                        shutil.rmtree(squat)
+                    else:
+                        os.remove(squat)
+
+    def test_10_no_folder_above_the_data_folder_may_be_a_link(self):
+        # The shell folder names C:\above\Roaming; "above" is a real folder, then a Unix link
+        # to one (which Wine shows as a junction) that a user could turn elsewhere.
+        above = os.path.join(self.wine.prefix, "drive_c", "above")
+
+        def remove_above():
+            if os.path.islink(above):
+                os.remove(above)
+            shutil.rmtree(above, ignore_errors=True)
+
+        payload = b"MZ" + os.urandom(5000)
+        try:
+            self.assertEqual(self.wine.run(["reg", "add", USER_SHELL_FOLDERS, "/v", "AppData",
+                                            "/t", "REG_SZ", "/d", "C:\\above\\Roaming",
+                                            "/f"]).returncode, 0)
+            for linked, expected_code in ((False, 0), (True, 3)):
+                with self.subTest(linked=linked):
+                    self.setUp()
+                    target = os.path.join(self.wine.root, "elsewhere")
+                    os.makedirs(os.path.join(target, "Roaming", "Orvanel"))
+                    with open(os.path.join(target, "Roaming", "Orvanel", "installer.exe"),
+                              "wb") as file:
+                        file.write(payload)
+                    if linked:
+                        os.symlink(target, above)
+                    else:
+                        os.rename(target, above)
+                    before, copies_before = snapshot(above), self.copies_left()
+                    code, _ = self.probe("take", "installer.exe", str(len(payload)))
+                    self.assertEqual(code, expected_code)
+                    # Taken, the file leaves the user's folder; refused, nothing there changes.
+                    if linked:
+                        self.assertEqual(snapshot(above), before)
+                    else:
+                        self.assertEqual(snapshot(above), {})
+                    self.assertEqual(self.new_copies(copies_before), [])
+                    remove_above()
+        finally:
+            self.wine.run(["reg", "add", USER_SHELL_FOLDERS, "/v", "AppData", "/t",
+                           "REG_EXPAND_SZ", "/d", "%USERPROFILE%\\AppData\\Roaming", "/f"])
+            remove_above()
+
     # The data folder and the digest of the platform layer.
 
-    def test_9_the_data_folder_is_the_shells_whatever_the_environment_says(self):
-        user_folders = ("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
-                        "User Shell Folders")
+    def test_11_the_data_folder_is_the_shells_whatever_the_environment_says(self):
+        user_folders = USER_SHELL_FOLDERS
         redirected = os.path.join(self.wine.prefix, "drive_c", "redirected")
         os.makedirs(redirected, exist_ok=True)
         # The folders the environment names exist, so that taking them would show.
@@ -255,7 +344,7 @@ class ElevatedCopyUnderWineTest(WineTestCase):
             self.wine.run(["reg", "add", user_folders, "/v", "AppData", "/t", "REG_EXPAND_SZ",
                            "/d", cases[0][0], "/f"])
 
-    def test_10_the_machine_identifiers_digest_is_md5(self):
+    def test_12_the_machine_identifiers_digest_is_md5(self):
         texts = ["abc", "message digest", "46549791D45E", "000000000000", "x" * 1000]
         result = self.wine.run([self.probe_program, "md5"] + texts)
         self.assertEqual(result.returncode, 0, result.stderr)

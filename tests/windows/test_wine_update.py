@@ -1,12 +1,13 @@
 """Updates under Wine: the catalogue refresh at install shows the update dialog
 (dialog 103) while a slow loopback download runs, and replaces the catalogue; in file
 mode the offer of a newer Orvanel downloads the installer through the same dialog with
-its signed manifest, and the elevated copy ("-update") takes its own copies into
-%ProgramData%\\Orvanel\\, checks them and starts exactly the installer it checked. A
-manifest that is not signed with the update key (the environment's key included), that
-is older than the program or not the release the site offers, or an installer that is
-not the one it names, starts nothing. The release is made by scripts/make-release.sh with
-the project's test key, whose public half the build carries: the programs are given no key."""
+its signed manifest, and the elevated copy ("-update") takes its own copies into a
+folder of its run's own, %ProgramData%\\Orvanel-copy-<random>\\, checks them and starts
+exactly the installer it checked. A manifest that is not signed with the update key (the
+environment's key included), that is older than the program or not the release the site
+offers, or an installer that is not the one it names, starts nothing. The release is made by
+scripts/make-release.sh with the project's test key, whose public half the build carries: the
+programs are given no key."""
 import os
 import re
 import shutil
@@ -24,7 +25,8 @@ UPDATE = "Orvanel Update"
 REFUSED = "The downloaded update could not be verified. Nothing was installed."
 NOT_DOWNLOADED = "The update could not be downloaded. Nothing was installed; try again later."
 UPDATE_FILES = ("installer.exe", "update-manifest.txt", "update-manifest.txt.sig")
-PROTECTED_INSTALLER = re.compile(r"^C:\\ProgramData\\Orvanel\\copy-[0-9a-f]{16}\\installer\.exe$")
+PROTECTED_INSTALLER = re.compile(
+    r"^C:\\ProgramData\\Orvanel-copy-[0-9a-f]{16}\\installer\.exe$")
 SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts")
 SIGN_RELEASE = os.path.join(SCRIPTS, "sign-release.sh")
 MAKE_RELEASE = os.path.join(SCRIPTS, "make-release.sh")
@@ -104,7 +106,7 @@ class UpdatesUnderWineTest(WineTestCase):
         cls.wine.env["ORVANEL_TEST_INSTALLER_LOG"] = cls.wine.windows_path(cls.installer_log)
         cls.data_folder = os.path.join(cls.wine.appdata(), "Orvanel")
         os.makedirs(cls.data_folder)
-        cls.copies = os.path.join(cls.wine.prefix, "drive_c", "ProgramData", "Orvanel")
+        cls.copies = os.path.join(cls.wine.prefix, "drive_c", "ProgramData")
         cls.document = os.path.join(cls.wine.root, "report.xyz")
         with open(cls.document, "w") as file:
             file.write("content\n")
@@ -183,7 +185,7 @@ class UpdatesUnderWineTest(WineTestCase):
             return file.read().splitlines()
 
     def copies_left(self):
-        return sorted(os.listdir(self.copies)) if os.path.isdir(self.copies) else []
+        return sorted(name for name in os.listdir(self.copies) if name.startswith("Orvanel-copy-"))
 
     def new_copies(self, before):
         """Copy folders made since `before` and still there. (A started installer's folder

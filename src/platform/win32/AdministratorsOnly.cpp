@@ -89,21 +89,6 @@ AdministratorsOnlySecurity::AdministratorsOnlySecurity() {
   attributes_.bInheritHandle = FALSE;
 }
 
-bool AdministratorsOnlySecurity::ApplyTo(HANDLE folder) const {
-  if (!descriptor_) return false;
-  PSID owner = nullptr;
-  PACL list = nullptr;
-  BOOL defaulted = FALSE;
-  BOOL present = FALSE;
-  if (!GetSecurityDescriptorOwner(descriptor_, &owner, &defaulted) || !owner ||
-      !GetSecurityDescriptorDacl(descriptor_, &present, &list, &defaulted) || !present || !list)
-    return false;
-  return SetSecurityInfo(folder, SE_FILE_OBJECT,
-                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
-                             PROTECTED_DACL_SECURITY_INFORMATION,
-                         owner, nullptr, list, nullptr) == ERROR_SUCCESS;
-}
-
 AdministratorsOnlySecurity::~AdministratorsOnlySecurity() {
   if (descriptor_) LocalFree(descriptor_);
 }

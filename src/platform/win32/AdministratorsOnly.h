@@ -24,10 +24,6 @@ class AdministratorsOnlySecurity {
   // Null when the descriptor could not be built: then nothing may be created with it.
   SECURITY_ATTRIBUTES* get() { return descriptor_ ? &attributes_ : nullptr; }
 
-  // Gives an existing folder (opened with WRITE_DAC and WRITE_OWNER) this security in
-  // place of its own; false when the system refused.
-  bool ApplyTo(HANDLE folder) const;
-
  private:
   PSECURITY_DESCRIPTOR descriptor_ = nullptr;
   SECURITY_ATTRIBUTES attributes_{};

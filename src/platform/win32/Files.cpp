@@ -1,8 +1,10 @@
 // Files by wide path. The user's own process uses the C runtime's wide fopen and the
 // kernel's file calls as they are. An elevated copy works in a folder that its caller
-// owns, so there it holds the folder open and touches only real files in it: a junction
-// or symbolic link (for the folder or the file) or a second name of a file elsewhere
-// could otherwise make it read or write a place that the caller may not.
+// owns, so there it holds the folder open (reached through real folders only) and opens,
+// replaces and removes only real files in it, each relative to the folder's handle or
+// through the file's own: a junction or symbolic link (for the folder, a folder above it
+// or the file) or a second name of a file elsewhere could otherwise make it read, write
+// or remove a place that the caller may not.
 #include "platform/Files.h"
 
 #include <fcntl.h>
@@ -24,10 +26,10 @@ namespace {
 
 using win32::FolderPart;
 using win32::HoldRealFolder;
-using win32::OpenRealFile;
+using win32::NamePart;
 using win32::OwnedHandle;
 
-// What a fopen mode asks of CreateFileW and of the C runtime's descriptor.
+// What a fopen mode asks of the kernel and of the C runtime's descriptor.
 struct ModeRequest {
   DWORD access = 0;
   DWORD disposition = 0;
@@ -42,19 +44,19 @@ bool ParseMode(const char* mode, ModeRequest& request) {
   switch (mode[0]) {
     case 'r':
       request.access = GENERIC_READ | (update ? GENERIC_WRITE : 0);
-      request.disposition = OPEN_EXISTING;
+      request.disposition = FILE_OPEN;
       request.descriptorFlags |= update ? _O_RDWR : _O_RDONLY;
       return true;
     case 'w':
       // Opened without truncation and emptied only once it is known to be a real file.
       request.access = GENERIC_WRITE | (update ? GENERIC_READ : 0);
-      request.disposition = OPEN_ALWAYS;
+      request.disposition = FILE_OPEN_IF;
       request.truncate = true;
       request.descriptorFlags |= update ? _O_RDWR : _O_WRONLY;
       return true;
     case 'a':
       request.access = GENERIC_WRITE | (update ? GENERIC_READ : 0);
-      request.disposition = OPEN_ALWAYS;
+      request.disposition = FILE_OPEN_IF;
       request.descriptorFlags |= (update ? _O_RDWR : _O_WRONLY) | _O_APPEND;
       return true;
     default:
@@ -67,8 +69,8 @@ std::FILE* OpenRealFileAsStream(const Text& path, const char* mode) {
   if (!ParseMode(mode, request)) return nullptr;
   const OwnedHandle folder = HoldRealFolder(FolderPart(path));
   if (!folder.valid()) return nullptr;
-  OwnedHandle file =
-      OpenRealFile(path, request.access, FILE_SHARE_READ | FILE_SHARE_WRITE, request.disposition);
+  OwnedHandle file = win32::OpenRealFileIn(folder.get(), NamePart(path), request.access,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, request.disposition);
   if (!file.valid()) return nullptr;
   if (request.truncate && !SetEndOfFile(file.get())) return nullptr;
   const int descriptor =
@@ -78,17 +80,6 @@ std::FILE* OpenRealFileAsStream(const Text& path, const char* mode) {
   std::FILE* stream = _fdopen(descriptor, mode);
   if (!stream) _close(descriptor);
   return stream;
-}
-
-// The file may be replaced or removed by name: it is no link and has no other name.
-// Absent counts as fine, the rename or removal then fails or creates it afresh.
-bool IsRealFileOrAbsent(const Text& path) {
-  if (GetFileAttributesW(win32::Wide(path)) == INVALID_FILE_ATTRIBUTES &&
-      (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND))
-    return true;
-  return OpenRealFile(path, FILE_READ_ATTRIBUTES,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING)
-      .valid();
 }
 
 }  // namespace
@@ -103,11 +94,12 @@ std::FILE* OpenFile(const Text& path, const char* mode) {
 
 bool ReplaceFile(const Text& source, const Text& target) {
   if (IsElevatedCopy()) {
-    // Both names in one real folder, held until the rename is done.
+    // Both names in one real folder, held until the rename through the source's handle.
     const Text folderPath = FolderPart(target);
     if (FolderPart(source) != folderPath) return false;
     const OwnedHandle folder = HoldRealFolder(folderPath);
-    if (!folder.valid() || !IsRealFileOrAbsent(source) || !IsRealFileOrAbsent(target)) return false;
+    return folder.valid() &&
+           win32::ReplaceRealFileIn(folder.get(), NamePart(source), NamePart(target));
   }
   // One rename that replaces the target: afterwards either file is there, never neither.
   return MoveFileExW(win32::Wide(source), win32::Wide(target), MOVEFILE_REPLACE_EXISTING) != 0;
@@ -116,7 +108,7 @@ bool ReplaceFile(const Text& source, const Text& target) {
 bool RemoveFile(const Text& path) {
   if (IsElevatedCopy()) {
     const OwnedHandle folder = HoldRealFolder(FolderPart(path));
-    if (!folder.valid() || !IsRealFileOrAbsent(path)) return false;
+    return folder.valid() && win32::RemoveRealFileIn(folder.get(), NamePart(path));
   }
   return DeleteFileW(win32::Wide(path)) != 0;
 }

@@ -1,8 +1,12 @@
 // Copies that an elevated copy takes from its caller's data folder (which then loses the
-// file), kept in a folder of its own under %ProgramData%\Orvanel\ that only SYSTEM and
-// Administrators can change.
+// file), kept in a folder of this run's own, %ProgramData%\Orvanel-copy-<random>\, that
+// only SYSTEM and Administrators can change.
 // The copy is hashed as it is written, so what was hashed is what lies there; the user
 // can neither change nor rename it, so what is started is what was checked.
+// Users may make folders in %ProgramData%, so no fixed name there is safe: one made first
+// by a user (a file, a junction, a folder the user keeps open or may write) would stop or
+// redirect every update. A name nobody knows until the copy makes it cannot be taken
+// first, and the folder is made with its access list, never given one afterwards.
 #include "platform/ProtectedCopy.h"
 
 #include <windows.h>
@@ -15,6 +19,7 @@
 #include "platform/DataFolder.h"
 #include "platform/win32/AdministratorsOnly.h"
 #include "platform/win32/NoReparse.h"
+#include "platform/win32/NtFiles.h"
 #include "platform/win32/OwnedHandle.h"
 #include "platform/win32/RandomName.h"
 #include "platform/win32/Sha256Stream.h"
@@ -37,22 +42,6 @@ Text CommonApplicationData() {
   return win32::FromWide(path);
 }
 
-// The folder, held open, with the administrators-only security: given when this call
-// creates it; an existing one (which someone else may have made first) gets it in place
-// of its own. Invalid when it is a link, or with `mustBeNew` when it existed.
-OwnedHandle HoldAdministratorsFolder(const Text& path, bool mustBeNew) {
-  win32::AdministratorsOnlySecurity security;
-  if (!security.get()) return OwnedHandle();
-  if (CreateDirectoryW(Wide(path), security.get())) return win32::HoldRealFolder(path);
-  if (mustBeNew || GetLastError() != ERROR_ALREADY_EXISTS) return OwnedHandle();
-  OwnedHandle folder = win32::HoldRealFolder(path, WRITE_DAC | WRITE_OWNER);
-  if (!folder.valid()) return OwnedHandle();
-  if (win32::OnlyAdministratorsCanChange(folder.get(), SE_FILE_OBJECT) ||
-      security.ApplyTo(folder.get()))
-    return folder;
-  return OwnedHandle();
-}
-
 // This run's folder of copies: made on first use and held open for the rest of the run.
 // At the end of the run it is removed again when nothing was started from it; a started
 // program may still be using its files, so then they go at the next restart.
@@ -72,26 +61,33 @@ class CopyFolder {
     return path_;
   }
 
-  void Remember(const Text& file) { files_.push_back(file); }
-  bool Holds(const Text& file) const {
-    return std::find(files_.begin(), files_.end(), file) != files_.end();
+  // The folder's handle; invalid when it could not be had.
+  HANDLE Handle() { return Path().empty() ? nullptr : folder_.get(); }
+
+  void Remember(const Text& name) { names_.push_back(name); }
+  bool Holds(const Text& path) const {
+    return !path_.empty() && path.compare(0, path_.size(), path_) == 0 &&
+           std::find(names_.begin(), names_.end(), path.substr(path_.size())) != names_.end();
   }
   void MarkStarted() { started_ = true; }
 
   ~CopyFolder() {
     if (path_.empty()) return;
-    folder_.Close();  // a held folder cannot be removed
-    for (const Text& file : files_) {
-      if (started_)
-        MoveFileExW(Wide(file), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-      else
-        DeleteFileW(Wide(file));
+    if (started_) {
+      // Only SYSTEM and Administrators may rename anything on this path, so the names
+      // still lead here when the system removes them at its next start.
+      for (const Text& name : names_)
+        MoveFileExW(Wide(path_ + name), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+      MoveFileExW(Wide(path_.substr(0, path_.size() - 1)), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+      return;
     }
-    const Text folder = path_.substr(0, path_.size() - 1);
-    if (started_)
-      MoveFileExW(Wide(folder), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    else
-      RemoveDirectoryW(Wide(folder));
+    for (const Text& name : names_) win32::RemoveRealFileIn(folder_.get(), name);
+    // The held handle has no delete access, so that the run's other opens of the folder may
+    // share it; one that may delete is opened once it is closed, relative to %ProgramData%,
+    // where no ordinary user can rename what is ours, and the folder goes when it closes.
+    folder_.Close();
+    const OwnedHandle emptied = win32::OpenRealFolderIn(parent_.get(), folderName_, DELETE);
+    if (emptied.valid()) win32::DeleteOnClose(emptied.get());
   }
 
  private:
@@ -99,39 +95,33 @@ class CopyFolder {
 
   void Make() {
     const Text common = CommonApplicationData();
-    if (common.empty()) return;
-    const Text base = common + u"\\Orvanel";
-    base_ = HoldAdministratorsFolder(base, false);
-    if (!base_.valid()) return;
+    win32::AdministratorsOnlySecurity security;
+    if (common.empty() || !security.get()) return;
+    parent_ = win32::HoldRealFolder(common);
+    if (!parent_.valid()) return;
     for (int attempt = 0; attempt < kFolderNameAttempts; ++attempt) {
       const Text name = win32::RandomHex(8);
       if (name.empty()) return;
-      const Text path = base + u"\\copy-" + name;
-      folder_ = HoldAdministratorsFolder(path, true);
+      folderName_ = u"Orvanel-copy-" + name;
+      folder_ = win32::CreateRealFolderIn(parent_.get(), folderName_,
+                                          security.get()->lpSecurityDescriptor);
       if (folder_.valid()) {
-        path_ = path + u'\\';
+        path_ = common + u'\\' + folderName_ + u'\\';
         return;
       }
       // A name already taken is tried again; any other failure ends the attempts.
-      if (GetFileAttributesW(Wide(path)) == INVALID_FILE_ATTRIBUTES) return;
+      if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return;
     }
   }
 
   bool tried_ = false;
   bool started_ = false;
-  OwnedHandle base_;
+  OwnedHandle parent_;
   OwnedHandle folder_;
+  Text folderName_;
   Text path_;
-  std::vector<Text> files_;
+  std::vector<Text> names_;
 };
-
-bool IsPlainFileName(const Text& name) {
-  if (name.empty() || name == u"." || name == u"..") return false;
-  return std::none_of(name.begin(), name.end(), [](char16_t c) {
-    return c < 0x20 || c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' ||
-           c == u'"' || c == u'<' || c == u'>' || c == u'|';
-  });
-}
 
 // Copies everything from `source` to `target` (at most maxBytes) and hashes it on the
 // way; the digest and length, or nothing.
@@ -159,37 +149,35 @@ std::optional<ProtectedFile> CopyAndHash(HANDLE source, HANDLE target, uint64_t 
 }  // namespace
 
 std::optional<ProtectedFile> TakeFromCaller(const Text& name, uint64_t maxBytes) {
-  if (!IsPlainFileName(name)) return std::nullopt;
-  const Text dataFolder = DataFolderPath();
-  const OwnedHandle callerFolder = win32::HoldRealFolder(dataFolder);
+  if (!win32::IsPlainFileName(name)) return std::nullopt;
+  const OwnedHandle callerFolder = win32::HoldRealFolder(DataFolderPath());
   if (!callerFolder.valid()) return std::nullopt;
-  // Shared for reading only: nobody can write the file while it is copied.
-  OwnedHandle source =
-      win32::OpenRealFile(dataFolder + name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  // Shared for reading only: nobody can write the file while it is copied. Opened to be
+  // deleted too, so that what goes afterwards is this file, whatever its name leads to then.
+  OwnedHandle source = win32::OpenRealFileIn(callerFolder.get(), name, GENERIC_READ | DELETE,
+                                             FILE_SHARE_READ, FILE_OPEN);
   LARGE_INTEGER size{};
   if (!source.valid() || !GetFileSizeEx(source.get(), &size) || size.QuadPart < 0 ||
       static_cast<uint64_t>(size.QuadPart) > maxBytes)
     return std::nullopt;
 
   CopyFolder& folder = CopyFolder::OfThisRun();
-  if (folder.Path().empty()) return std::nullopt;
-  const Text target = folder.Path() + name;
+  if (!folder.Handle()) return std::nullopt;
   // Everything created in the folder takes its administrators-only security.
-  OwnedHandle copy(CreateFileW(Wide(target), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  OwnedHandle copy =
+      win32::OpenRealFileIn(folder.Handle(), name, GENERIC_WRITE | DELETE, 0, FILE_CREATE);
   if (!copy.valid()) return std::nullopt;
   std::optional<ProtectedFile> result = CopyAndHash(source.get(), copy.get(), maxBytes);
-  copy.Close();
   if (!result) {
-    DeleteFileW(Wide(target));
+    win32::DeleteOnClose(copy.get());  // no partial copy stays
     return std::nullopt;
   }
-  folder.Remember(target);
-  result->path = target;
-  // Handed over: the caller's file goes. Its folder is still held, so the name cannot lead
-  // anywhere else, and removing a name never touches what a link there points to.
-  source.Close();
-  DeleteFileW(Wide(dataFolder + name));
+  copy.Close();
+  folder.Remember(name);
+  result->path = folder.Path() + name;
+  // Handed over, the caller's file goes when its handle closes. Should the system refuse,
+  // the copy is still the one that was checked; the caller merely keeps its file.
+  win32::DeleteOnClose(source.get());
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include <shlobj.h>
 
 #include "platform/SystemSettings.h"
+#include "platform/win32/NoReparse.h"
 #include "platform/win32/SystemLibrary.h"
 #include "platform/win32/WideText.h"
 
@@ -101,13 +102,12 @@ bool EnsureFolder(const Text& path) {
   Text folder = path;
   while (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
   if (folder.empty()) return false;
+  // An elevated copy makes each missing folder relative to the real folder above it and
+  // takes no junction or symbolic link on the way: the caller who made one could send
+  // the copy's files anywhere. The user's own process may.
+  if (IsElevatedCopy()) return win32::HoldRealFolder(folder, 0, true).valid();
   const DWORD attributes = GetFileAttributesW(Wide(folder));
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    // An elevated copy takes no junction or symbolic link for a folder: the caller who
-    // made it could send the copy's files anywhere. The user's own process may.
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsElevatedCopy()) return false;
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  }
+  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const size_t separator = folder.find_last_of(u"\\/");
   // "C:" and "\\server\share" need no creating: they exist or the creation below fails.
   if (separator != Text::npos && separator > 0 && folder[separator - 1] != u':' &&

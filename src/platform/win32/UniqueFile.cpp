@@ -1,6 +1,6 @@
-// A new file of a download's own on Windows: CREATE_NEW fails on any name that exists,
-// a link or junction included. An elevated copy also holds the folder, which must be no
-// junction or link itself, while it creates the file.
+// A new file of a download's own on Windows: a create that fails on any name that exists,
+// a link or junction included. An elevated copy creates it relative to its held folder,
+// which must be reached through real folders only.
 #include <windows.h>
 
 #include "platform/Files.h"
@@ -10,6 +10,21 @@
 #include "platform/win32/WideText.h"
 
 namespace orvanel::platform {
+namespace {
+
+// Creates the new file `path`, relative to `folder` when one is held; whether it was made.
+bool CreateNewFile(const win32::OwnedHandle& folder, const Text& path) {
+  if (folder.valid())
+    return win32::OpenRealFileIn(folder.get(), win32::NamePart(path), GENERIC_WRITE, 0, FILE_CREATE)
+        .valid();
+  const HANDLE file = CreateFileW(win32::Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+}  // namespace
 
 Text CreateUniqueFile(const Text& pathPrefix) {
   win32::OwnedHandle folder;
@@ -21,12 +36,7 @@ Text CreateUniqueFile(const Text& pathPrefix) {
     const Text suffix = win32::RandomHex(3);
     if (suffix.empty()) break;
     const Text path = pathPrefix + u'.' + suffix;
-    const HANDLE file = CreateFileW(win32::Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      CloseHandle(file);
-      return path;
-    }
+    if (CreateNewFile(folder, path)) return path;
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   return Text();
