@@ -16,15 +16,12 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/src/resources/org.orvanel.policy.in
   ${PROJECT_BINARY_DIR}/org.orvanel.policy @ONLY)
 
-# The action names the program by the prefix given at configure time: an install under
-# another prefix would leave an action that no pkexec request matches, so it stops before
-# it writes anything.
-install(CODE "
-  if(NOT CMAKE_INSTALL_PREFIX STREQUAL \"${CMAKE_INSTALL_PREFIX}\")
-    message(FATAL_ERROR \"This build was configured for the prefix ${CMAKE_INSTALL_PREFIX}: its \"
-      \"polkit action names ${ORVANEL_INSTALLED_PROGRAM}. Configure again with \"
-      \"-DCMAKE_INSTALL_PREFIX=\${CMAKE_INSTALL_PREFIX} to install there.\")
-  endif()")
+# Before anything is written, the install checks that the action will name the program it
+# installs and can go where polkitd reads it (cmake/InstallChecks.cmake).
+install(CODE "set(ORVANEL_CONFIGURED_PREFIX \"${CMAKE_INSTALL_PREFIX}\")
+  set(ORVANEL_INSTALLED_PROGRAM \"${ORVANEL_INSTALLED_PROGRAM}\")
+  set(ORVANEL_POLKIT_ACTIONS_DIR \"${ORVANEL_POLKIT_ACTIONS_DIR}\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallChecks.cmake)
 
 install(TARGETS orvanel orvanel-reg duvessa_printer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/org.orvanel.policy DESTINATION ${ORVANEL_POLKIT_ACTIONS_DIR})
