@@ -2,12 +2,13 @@
 # `make win32` and `make win64` cross-build the Windows programs into build/win32/ and
 # build/win64/, `make test` builds and runs every test (plain, sanitized, each fuzz target
 # over its corpus, and the Windows builds under Wine), `make fuzz` lets each fuzz target
-# search (FUZZ_SECONDS each, default 60), `make demo` runs the tour.
+# search (FUZZ_SECONDS each, default 60), `make demo` runs the tour, `make deb` builds the
+# Debian package into build/deb/.
 JOBS ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps windows-deps native sanitize fuzz-targets win32 win64 installer release test fuzz demo bench clean
+.PHONY: all deps windows-deps native sanitize fuzz-targets deb win32 win64 installer release test fuzz demo bench clean
 
 all: native
 
@@ -47,6 +48,13 @@ release: native win32
 	  scripts/make-release.sh build/win32/release.txt "$(RELEASE_KEY)" "$(CATALOGUE)" \
 	  "$(DATA_VERSION)" "$(RELEASE_DIR)"
 
+# The Debian package, build/deb/orvanel_<version>_amd64.deb, checked by lintian.
+deb: deps
+	@cmake --preset deb >/dev/null
+	@cmake --build --preset deb -j $(JOBS)
+	@cd build/deb && cpack -G DEB >/dev/null
+	@scripts/lintian-deb.sh build/deb
+
 sanitize: deps
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize -j $(JOBS)
@@ -55,7 +63,7 @@ fuzz-targets: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
-test: native sanitize fuzz-targets win32 win64
+test: native sanitize fuzz-targets deb win32 win64
 	ctest --preset native
 	ctest --preset sanitize
 	ctest --preset fuzz

@@ -8,7 +8,7 @@ packages=(
   libglib2.0-dev python3 curl openssl sqlite3
   libgtk-3-dev xvfb xauth xdotool imagemagick x11-utils
   clang libclang-rt-14-dev
-  pkexec xdg-utils
+  pkexec polkitd dbus xdg-utils lintian
   osslsigncode
 )
 exec "$(dirname "$0")/apt-install.sh" "${packages[@]}"

@@ -22,30 +22,33 @@ bool UserWantsUpdate(platform::InstanceHandle instance) {
 
 // The installer is never started from here: an elevated copy of Orvanel takes its own
 // copy, verifies that and starts it. An update that cannot pass is thrown away here
-// already, and the user is told once.
-void InstallNewerProgram(platform::InstanceHandle instance) {
+// already, and the user is told once. False only when the elevated copy did not do its
+// work.
+bool InstallNewerProgram(platform::InstanceHandle instance) {
   switch (DownloadUpdate()) {
     case UpdateDownload::Ready:
-      RelaunchElevated(kUpdateSwitch);
-      return;
+      return RelaunchElevated(kUpdateSwitch);
     case UpdateDownload::Refused:
       ShowUpdateRefused(instance);
-      return;
+      return true;
     case UpdateDownload::Failed:
       ui::ShowMessageBox(platform::LoadStringResource(instance, IDS_UPDATE_NOT_DOWNLOADED),
                          platform::LoadStringResource(instance, IDS_UPDATE_CAPTION),
                          ui::MessageButtons::Ok, ui::MessageIcon::Error);
-      return;
+      return true;
   }
+  return true;
 }
 
-// A newer Orvanel is offered first; only without one is the catalogue checked.
-void OfferUpdate(platform::InstanceHandle instance) {
+// A newer Orvanel is offered first; only without one is the catalogue checked. False
+// when an accepted offer's elevated copy did not do its work.
+bool OfferUpdate(platform::InstanceHandle instance) {
   if (SoftwareUpdateAvailable()) {
-    if (UserWantsUpdate(instance)) InstallNewerProgram(instance);
+    if (UserWantsUpdate(instance)) return InstallNewerProgram(instance);
   } else if (CatalogueUpdateAvailable()) {
-    if (UserWantsUpdate(instance)) RelaunchElevatedInstall();
+    if (UserWantsUpdate(instance)) return RelaunchElevatedInstall();
   }
+  return true;
 }
 
 }  // namespace
@@ -53,8 +56,7 @@ void OfferUpdate(platform::InstanceHandle instance) {
 int RunFileMode(platform::InstanceHandle instance, const Text& filePath) {
   platform::EnsureFolder(ProcessDataFolder());
   ShowPrompt(instance, filePath, ProcessDataFolder());
-  OfferUpdate(instance);
-  return 0;
+  return OfferUpdate(instance) ? 0 : kElevationFailedExitCode;
 }
 
 }  // namespace orvanel

@@ -45,18 +45,17 @@ bool CatalogueRefused() {
 
 }  // namespace
 
-void RelaunchElevatedInstall() {
+bool RelaunchElevatedInstall() {
   // The catalogue is the user's: it is fetched here, with the user's rights and
   // windows, and the elevated copy reads it from the user's data folder.
   platform::EnsureFolder(ProcessDataFolder());
   RefreshCatalogue();
-  RelaunchElevated(u"-i");
+  return RelaunchElevated(u"-i");
 }
 
 int RunInstall(platform::InstanceHandle& instance, Tracker& tracker) {
   if (!IsUserAdmin()) {
-    RelaunchElevatedInstall();
-    return 0;
+    return RelaunchElevatedInstall() ? 0 : kElevationFailedExitCode;
   }
   platform::EnsureFolder(ProcessDataFolder());
   Associator associator(ModulePath(), instance, DataFolderPath());

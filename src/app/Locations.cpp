@@ -1,7 +1,9 @@
 #include "app/Locations.h"
 
+#include "app/ElevationMessage.h"
 #include "common/MaxPath.h"
 #include "platform/System.h"
+#include "platform/Ui.h"
 
 namespace orvanel {
 Text ModulePath() {
@@ -13,6 +15,17 @@ Text ModulePath() {
 
 bool IsUserAdmin() { return platform::IsAdministrator(); }
 
-void RelaunchElevated(const Text& switchText) { platform::StartElevated(ModulePath(), switchText); }
+bool RelaunchElevated(const Text& switchText) {
+  try {
+    platform::StartElevated(ModulePath(), switchText);
+    return true;
+  } catch (const platform::ElevationError& error) {
+    namespace ui = platform::ui;
+    if (error.copyToldTheUser()) return false;
+    ui::ShowMessageBox(ElevationFailureMessage(switchText, error), u"Orvanel",
+                       ui::MessageButtons::Ok, ui::MessageIcon::Error);
+    return false;
+  }
+}
 
 }  // namespace orvanel

@@ -14,7 +14,9 @@ Text ModulePath();
 // (with the system's error code) when the test itself fails.
 bool IsUserAdmin();
 
-// Starts an elevated copy of Orvanel with `switchText` as its only argument; never waits.
-void RelaunchElevated(const Text& switchText);
+// Has an elevated copy of Orvanel run `switchText` (its only argument). False when the
+// copy did not start or failed, after telling the user so once; on Windows the copy is
+// not waited for and this is always true.
+bool RelaunchElevated(const Text& switchText);
 
 }  // namespace orvanel

@@ -14,8 +14,11 @@ int RunTrackingSwitch(const Text& switchText, bool turnTrackingOff);
 int RunInstall(platform::InstanceHandle& instance, Tracker& tracker);
 
 // In the user's process: refreshes the user's catalogue, then has an elevated copy run
-// the install on it.
-void RelaunchElevatedInstall();
+// the install on it. False when that copy did not (the user has been told why).
+bool RelaunchElevatedInstall();
+
+// The exit code of a run whose elevated copy did not do its work.
+inline constexpr int kElevationFailedExitCode = 1;
 
 // "-r": removes the registration and reports the uninstall.
 int RunUninstall(Tracker& tracker);

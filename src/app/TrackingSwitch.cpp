@@ -22,8 +22,7 @@ bool WriteTrackingFlag(bool turnTrackingOff) {
 
 int RunTrackingSwitch(const Text& switchText, bool turnTrackingOff) {
   if (!IsUserAdmin()) {
-    RelaunchElevated(switchText);
-    return 0;
+    return RelaunchElevated(switchText) ? 0 : kElevationFailedExitCode;
   }
   const bool written = WriteTrackingFlag(turnTrackingOff);
   const Text text = written ? (turnTrackingOff ? u"Tracking has been turned off"

@@ -7,8 +7,7 @@ namespace orvanel {
 
 int RunUninstall(Tracker& tracker) {
   if (!IsUserAdmin()) {
-    RelaunchElevated(u"-r");
-    return 0;
+    return RelaunchElevated(u"-r") ? 0 : kElevationFailedExitCode;
   }
   const bool unregistered = UnassociateAll(DataFolderPath());
   tracker.ReportUninstall();

@@ -16,8 +16,7 @@ void ShowUpdateRefused(platform::InstanceHandle instance) {
 
 int RunUpdate(platform::InstanceHandle instance) {
   if (!IsUserAdmin()) {
-    RelaunchElevated(kUpdateSwitch);
-    return 0;
+    return RelaunchElevated(kUpdateSwitch) ? 0 : kElevationFailedExitCode;
   }
   if (StartVerifiedUpdate()) return 0;
   ShowUpdateRefused(instance);

@@ -39,8 +39,35 @@ bool IsAdministrator();
 // The process's arguments, argv[0] first.
 std::vector<Text> CommandLineArguments();
 
+// Why an elevated copy did not do its work.
+enum class ElevationFailure {
+  Unavailable,    // the system's way of asking for rights is missing or would not start
+  Dismissed,      // whoever was asked dismissed the request
+  NotAuthorized,  // the request was refused, could not be authenticated or is unknown
+  CopyFailed,     // the elevated copy ran and failed (status())
+};
+
+class ElevationError : public std::runtime_error {
+ public:
+  ElevationError(ElevationFailure failure, int status, bool copyToldTheUser = false)
+      : std::runtime_error("the elevated copy did not do its work"), failure_(failure),
+        status_(status), copyToldTheUser_(copyToldTheUser) {}
+  ElevationFailure failure() const { return failure_; }
+  // The exit status of what was started; -1 when nothing was.
+  int status() const { return status_; }
+  // Whether the elevated copy itself showed the user an error message about its failure.
+  bool copyToldTheUser() const { return copyToldTheUser_; }
+
+ private:
+  ElevationFailure failure_;
+  int status_;
+  bool copyToldTheUser_;
+};
+
 // Starts `program` with administrator rights (the system asks the user), with
-// `parameters` as its only argument when not empty. Never waits, reports nothing.
+// `parameters` as its only argument when not empty. Natively it waits for the elevated
+// copy and throws ElevationError when the copy did not start or did not succeed; on
+// Windows it never waits and reports nothing.
 void StartElevated(const Text& program, const Text& parameters);
 
 // Opens a web address with the user's default browser; true when the start was accepted.

@@ -100,6 +100,7 @@ struct RelaunchCase {
   const char* name;
   std::vector<std::string> arguments;
   const char* relaunchedWith;
+  const char* notDone;
 };
 
 class RelaunchTest : public DispatchTest, public testing::WithParamInterface<RelaunchCase> {};
@@ -112,8 +113,13 @@ TEST_P(RelaunchTest, WithoutAdministratorRightsHandsTheSwitchToAnElevatedCopy) {
 
   const RunResult result = RunOrvanel(c.arguments, options);
 
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(LinesBesidesFailedSiteRequests(result.err), std::vector<std::string>{}) << result.err;
+  // pkexec's stand-in refuses as a dismissed dialog does: its own words, then ours.
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(LinesBesidesFailedSiteRequests(result.err),
+            (std::vector<std::string>{"Error executing command as another user: Request dismissed",
+                                      std::string("Orvanel: ") + c.notDone, "",
+                                      "The request for administrator rights was dismissed."}))
+      << result.err;
   // The request names the program and its switch, nothing of this process's settings.
   EXPECT_EQ(Calls("pkexec"), std::vector<std::string>{ProgramPath("orvanel") + " " + c.relaunchedWith});
   // Nothing is written to the store by the instance that only relaunched itself.
@@ -123,10 +129,14 @@ TEST_P(RelaunchTest, WithoutAdministratorRightsHandsTheSwitchToAnElevatedCopy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RelaunchTest,
-    testing::Values(RelaunchCase{"trackingOff", {"-t=off"}, "-t=off"},
-                    RelaunchCase{"trackingOn", {"-t=on"}, "-t=on"},
-                    RelaunchCase{"install", {"-i"}, "-i"}, RelaunchCase{"uninstall", {"-r"}, "-r"},
-                    RelaunchCase{"onlyTheFirstArgumentCounts", {"-i", "extra"}, "-i"}),
+    testing::Values(
+        RelaunchCase{"trackingOff", {"-t=off"}, "-t=off", "Tracking was not turned off."},
+        RelaunchCase{"trackingOn", {"-t=on"}, "-t=on", "Tracking was not turned on."},
+        RelaunchCase{"install", {"-i"}, "-i", "Orvanel was not registered for any file type."},
+        RelaunchCase{"uninstall", {"-r"}, "-r", "Orvanel's registration was not removed."},
+        RelaunchCase{"update", {"-update"}, "-update", "The update was not installed."},
+        RelaunchCase{"onlyTheFirstArgumentCounts", {"-i", "extra"}, "-i",
+                     "Orvanel was not registered for any file type."}),
     CaseName());
 
 struct ArgumentCase {

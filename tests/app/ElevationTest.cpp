@@ -34,6 +34,8 @@ namespace orvanel::test {
 namespace {
 
 const std::string kUnverified = "The downloaded update could not be verified. Nothing was installed.";
+// A run whose elevated copy did not do its work.
+constexpr int kElevationFailed = 1;
 
 // A listening X display socket that counts whoever connects to it.
 class WatchedDisplay {
@@ -214,9 +216,11 @@ TEST_F(ElevationTest, RunFoldersGoOnceNothingHoldsThemWhateverTheirAge) {
 TEST_F(ElevationTest, TrackingSwitchMessageComesFromTheRootCopyThroughTheUsersProcess) {
   GrantElevation();
   const RunResult result = RunAsUser({"-t=off"}, "", *attacker_);
-  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.exitCode, kElevationFailed) << result.err;
   EXPECT_NE(result.err.find("Orvanel: Error while turning tracking off"), std::string::npos)
       << "no class key in the system store yet\n" << result.err;
+  EXPECT_EQ(result.err.find("Tracking was not turned off."), std::string::npos)
+      << "the root copy told the user already: one message\n" << result.err;
   EXPECT_FALSE(display_.Connected());
 }
 
@@ -252,7 +256,7 @@ TEST_F(ElevationTest, InstallerSwappedBeforeTheGrantNeverRuns) {
 
   const RunResult result = RunAsUser({dir_ / "report.xyz"}, "q\ny\n", *publisher_);
 
-  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.exitCode, kElevationFailed) << result.err;
   EXPECT_NE(result.err.find(kUnverified), std::string::npos) << result.err;
   std::this_thread::sleep_for(kStrayCallWait);
   EXPECT_FALSE(FileExists(dir_ / "swapped-ran"));
@@ -295,7 +299,7 @@ TEST_P(ForgedUpdateTest, IsNeverStarted) {
 
   const RunResult result = RunAsUser({"-update"}, "", *attacker_);
 
-  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.exitCode, kElevationFailed) << result.err;
   EXPECT_EQ(Calls("pkexec"), std::vector<std::string>{ProgramPath("orvanel") + " -update"});
   EXPECT_NE(result.err.find(kUnverified), std::string::npos) << result.err;
   std::this_thread::sleep_for(kStrayCallWait);
@@ -608,6 +612,77 @@ INSTANTIATE_TEST_SUITE_P(
         M{"UpdateManifestOverItsLimit", "-update", M::OverLimit, "update-manifest.txt", 1024},
         M{"UpdateSignatureOverItsLimit", "-update", M::OverLimit, "update-manifest.txt.sig", 2048},
         M{"UpdateInstallerOverItsLimit", "-update", M::OverLimit, "installer.exe"}),
+    CaseName());
+
+// Whatever keeps the elevated copy from doing its work, the user's process says what did
+// not happen and why, once, and ends with a non-zero exit code; the system store stays as
+// it was.
+struct FailedElevationCase {
+  const char* name;
+  enum { Dismissed, NotAuthorized, OtherStatus, RootCopyFails, NoPkexec } kind;
+  const char* why;
+};
+
+class FailedElevationTest : public ElevationTest,
+                            public testing::WithParamInterface<FailedElevationCase> {};
+
+TEST_P(FailedElevationTest, IsToldOnceAndEndsNonZero) {
+  site_.Serve("/data_version.txt", "7");
+  site_.Serve("/extensions.txt", "extensions\nxyz\n");
+  switch (GetParam().kind) {
+    case FailedElevationCase::Dismissed:
+      RefuseElevation(126);
+      break;
+    case FailedElevationCase::NotAuthorized:
+      RefuseElevation(127);
+      break;
+    case FailedElevationCase::OtherStatus:
+      RefuseElevation(1);
+      break;
+    case FailedElevationCase::RootCopyFails:
+      // The administrator's store lies below a file: the root copy cannot open it.
+      WriteFile(dir_ / "system/not-a-folder", "");
+      WriteSystemSettings("info_site=" + site_.Base() + "\ndownload_site=" + site_.Base() +
+                          "\nregistry=" + (dir_ / "system/not-a-folder/registry.db") + "\n");
+      GrantElevation();
+      break;
+    case FailedElevationCase::NoPkexec:
+      RemovePkexecRights();
+      break;
+  }
+
+  const RunResult result = RunAsUser({"-i"}, "", *attacker_);
+
+  EXPECT_EQ(result.exitCode, kElevationFailed) << result.err;
+  const std::string message =
+      std::string("Orvanel: Orvanel was not registered for any file type.\n\n") + GetParam().why;
+  const size_t shown = result.err.find(message);
+  EXPECT_NE(shown, std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("Orvanel: ", shown + 1), std::string::npos) << "one message\n" << result.err;
+  EXPECT_EQ(SystemDefault(".xyz").find("Orvanel"), std::string::npos) << "nothing registered";
+  EXPECT_FALSE(FileExists(StorePath()));
+  EXPECT_FALSE(RunFoldersLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedElevationTest,
+    testing::Values(
+        FailedElevationCase{"Dismissed", FailedElevationCase::Dismissed,
+                            "The request for administrator rights was dismissed."},
+        FailedElevationCase{"NotAuthorized", FailedElevationCase::NotAuthorized,
+                            "Administrator rights were not granted: the request was refused or "
+                            "could not be authenticated, or the system does not know Orvanel's "
+                            "action org.orvanel.register (is Orvanel installed from its package?)."},
+        FailedElevationCase{"OtherStatus", FailedElevationCase::OtherStatus,
+                            "The copy of Orvanel that was to run with administrator rights ended "
+                            "with exit status 1."},
+        FailedElevationCase{"RootCopyFails", FailedElevationCase::RootCopyFails,
+                            "The copy of Orvanel that was to run with administrator rights ended "
+                            "with exit status 255."},
+        FailedElevationCase{"NoPkexec", FailedElevationCase::NoPkexec,
+                            "Administrator rights could not be asked for: /usr/bin/pkexec is "
+                            "missing or could not be started. Install the pkexec package and try "
+                            "again."}),
     CaseName());
 
 }  // namespace

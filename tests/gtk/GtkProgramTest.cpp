@@ -93,9 +93,11 @@ TEST_F(GtkProgramTest, TheWholeRoadOfAnOpenedFileInWindows) {
   std::future<RunResult> run = StartOrvanel({dir_ / "report.xyz"}, publisher.PublicKeyFile());
   ASSERT_NO_FATAL_FAILURE(PressEnterIn("Orvanel", "program-prompt"));
   ASSERT_NO_FATAL_FAILURE(PressEnterIn("Update Orvanel", "program-update-offer"));
+  // pkexec's stand-in refuses as a dismissed dialog does: the user is told in a window.
+  ASSERT_NO_FATAL_FAILURE(PressEnterIn("Orvanel", "program-elevation-dismissed"));
   const RunResult result = run.get();
 
-  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.exitCode, 1) << result.err;
   EXPECT_TRUE(dialogShownDuringDownload);
   EXPECT_FALSE(TestDisplay().HasWindow("Orvanel Update")) << "the dialog outlived the download";
   EXPECT_THAT(Calls("xdg-open"), testing::ElementsAre(testing::MatchesRegex(

@@ -74,8 +74,9 @@ TEST_F(ReportProcessTest, AnInstanceThatOnlyRelaunchesItselfReportsNothing) {
   RunOptions asUser;
   asUser.runAsUser = kNobody;
   for (const char* argument : {"-i", "-r"}) {
+    // pkexec's stand-in refuses as a dismissed dialog does.
     const RunResult result = Orvanel(argument, asUser);
-    EXPECT_EQ(result.exitCode, 0) << argument << ": " << result.err;
+    EXPECT_EQ(result.exitCode, 1) << argument << ": " << result.err;
   }
   // Both handed their switch on, and nothing else was started.
   EXPECT_EQ(Calls("pkexec", 2).size(), 2u);

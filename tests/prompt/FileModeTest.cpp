@@ -234,7 +234,10 @@ TEST_F(FileModeTest, ANewerCatalogueTakenAfterThePromptRelaunchesTheInstall) {
   site.Serve("/data_version.txt", "17");
   UseSites(kInfoSite, site.Base());
   const RunResult result = RunWithFile(kFile, "2\ny\n");
-  EXPECT_EQ(result.exitCode, 0);
+  // pkexec's stand-in refuses as a dismissed dialog does.
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("Orvanel: Orvanel was not registered for any file type."),
+            std::string::npos) << result.err;
   EXPECT_EQ(BrowserCalls(1), std::vector<std::string>{"http://info.test/extension/xyz/tovix"});
   const std::vector<std::string> elevated = Calls("pkexec");
   ASSERT_EQ(elevated.size(), 1u) << result.err;

@@ -1,7 +1,8 @@
 // A stand-in for pkexec that fails where pkexec fails and grants what a test lets it.
 // Installed setuid root in place of /usr/bin/pkexec for a test's runs. It records each
 // request (one line of its arguments); unless the test's folder holds "grant" it then
-// refuses as a dismissed authentication does (exit 126). Granted, it first runs the
+// refuses as pkexec does, with pkexec's words on standard error: dismissed (exit 126), or
+// with the status the folder's "refuse" file holds (127: not authorized). Granted, it first runs the
 // folder's "tamper" script as the calling user (what that user could do while the
 // administrator reads the dialog), then does what pkexec does: root in full, a clean
 // environment with PKEXEC_UID, no descriptors but the standard three, and the program
@@ -52,7 +53,19 @@ int main(int argc, char** argv) {
   const uid_t uid = getuid();
   const gid_t gid = getgid();
   Record(folder, argc, argv);
-  if (!Exists(folder + "/grant")) return 126;
+  if (!Exists(folder + "/grant")) {
+    int status = 126;
+    if (FILE* refuse = std::fopen((folder + "/refuse").c_str(), "r")) {
+      if (std::fscanf(refuse, "%d", &status) != 1) status = 126;
+      std::fclose(refuse);
+    }
+    if (status == 126)
+      std::fprintf(stderr, "Error executing command as another user: Request dismissed\n");
+    else if (status == 127)
+      std::fprintf(stderr, "Error executing command as another user: Not authorized\n\n"
+                           "This incident has been reported.\n");
+    return status;
+  }
   Tamper(folder, uid, gid);
 
   if (setresgid(0, 0, 0) != 0 || setresuid(0, 0, 0) != 0) {

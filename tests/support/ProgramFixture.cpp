@@ -58,6 +58,16 @@ void ProgramFixture::GrantElevation(const std::string& tamper) {
   if (!tamper.empty()) WriteFile(dir_ / "tamper", tamper);
 }
 
+void ProgramFixture::RefuseElevation(int status) {
+  std::filesystem::remove(dir_ / "grant");
+  WriteFile(dir_ / "refuse", std::to_string(status));
+}
+
+void ProgramFixture::RemovePkexecRights() {
+  if (chmod(StandInPath("pkexec").c_str(), 0600) != 0)
+    throw std::runtime_error("cannot take the rights of " + StandInPath("pkexec"));
+}
+
 void ProgramFixture::WriteSystemSettings(const std::string& conf, const std::string& updateKeyFile) {
   WriteFile(dir_ / "etc/orvanel.conf", conf);
   chmod((dir_ / "etc/orvanel.conf").c_str(), 0644);

@@ -58,6 +58,11 @@ class ProgramFixture : public testing::Test {
   // From now on pkexec grants the requests it records, after running `tamper` (a shell
   // script, if not empty) as the calling user.
   void GrantElevation(const std::string& tamper = "");
+  // From now on pkexec refuses the requests it records with this exit status (126, as
+  // for a dismissed dialog, unless a test says otherwise).
+  void RefuseElevation(int status);
+  // Makes /usr/bin/pkexec of the runs one that nobody may start.
+  void RemovePkexecRights();
   // The administrator's settings that every run sees: orvanel.conf and the
   // update key (a PEM file copied in, if not empty).
   void WriteSystemSettings(const std::string& conf, const std::string& updateKeyFile = "");

@@ -167,7 +167,9 @@ TEST_F(UpdateFlowTest, NewerProgramAcceptedIsDownloadedAndHandedToAnElevatedCopy
 
   const RunResult result = OpenFile("y");
 
-  EXPECT_EQ(result.exitCode, 0) << result.err;
+  // pkexec's stand-in refuses as a dismissed dialog does: the user is told.
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_EQ(Count(result.err, "Orvanel: The update was not installed."), 1u) << result.err;
   EXPECT_EQ(Count(result.err, kQuestion), 1u) << result.err;
   EXPECT_EQ(SiteRequests(),
             (std::vector<std::string>{"/software_version.txt", "/installer.exe",
@@ -334,7 +336,9 @@ TEST_F(UpdateFlowTest, NewerCatalogueAcceptedRelaunchesElevatedForTheInstall) {
 
   const RunResult result = OpenFile("y");
 
-  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_EQ(Count(result.err, "Orvanel: Orvanel was not registered for any file type."), 1u)
+      << result.err;
   EXPECT_EQ(Count(result.err, kQuestion), 1u) << result.err;
   EXPECT_EQ(SiteRequests(),
             (std::vector<std::string>{"/software_version.txt", "/data_version.txt",

@@ -135,16 +135,18 @@ int ServeFile(int channel, const std::string& folder, const std::string& request
   return -1;
 }
 
-void ShowRelayedMessage(const std::string& line) {
+// True when it was an error message.
+bool ShowRelayedMessage(const std::string& line) {
   // "MSG <icon> <caption>\t<text>"
   const size_t space = line.find(' ', 4);
   const size_t tab = line.find('\t');
-  if (space == std::string::npos || tab == std::string::npos || tab < space) return;
+  if (space == std::string::npos || tab == std::string::npos || tab < space) return false;
   const std::string icon = line.substr(4, space - 4);
   const Text caption = Utf8ToWide(Unescaped(line.substr(space + 1, tab - space - 1)));
   const Text text = Utf8ToWide(Unescaped(line.substr(tab + 1)));
   ui::ShowMessageBox(text, caption, ui::MessageButtons::Ok,
                      icon == "error" ? ui::MessageIcon::Error : ui::MessageIcon::Information);
+  return icon == "error";
 }
 
 }  // namespace
@@ -224,11 +226,13 @@ void SendCallerMessage(const Text& text, const Text& caption, ui::MessageIcon ic
   if (!WriteAll(channel.out, line.data(), line.size())) Close(channel);
 }
 
-bool RunElevatedCopy(const std::vector<std::string>& argv, const std::string& dataFolder) {
-  if (argv.empty()) return false;
+ElevatedCopyEnd RunElevatedCopy(const std::vector<std::string>& argv,
+                                const std::string& dataFolder) {
+  ElevatedCopyEnd end;
+  if (argv.empty()) return end;
   // A local socket, so that files can be handed over open.
   int channel[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return false;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return end;
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -242,7 +246,7 @@ bool RunElevatedCopy(const std::vector<std::string>& argv, const std::string& da
   close(channel[1]);
   if (child < 0) {
     close(channel[0]);
-    return false;
+    return end;
   }
   // The copy may end while a file is on its way to it.
   const auto previous = signal(SIGPIPE, SIG_IGN);
@@ -252,16 +256,18 @@ bool RunElevatedCopy(const std::vector<std::string>& argv, const std::string& da
     if (line->rfind("FILE ", 0) == 0 || line->rfind("TAKE ", 0) == 0) {
       if (const int fd = ServeFile(channel[0], dataFolder, *line); fd >= 0) taken.push_back(fd);
     } else if (line->rfind("MSG ", 0) == 0) {
-      ShowRelayedMessage(*line);
+      if (ShowRelayedMessage(*line)) end.showedError = true;
     }
   }
   close(channel[0]);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  pid_t waited;
+  while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
   }
   for (const int fd : taken) close(fd);
   signal(SIGPIPE, previous);
-  return true;
+  if (waited == child) end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return end;
 }
 
 }  // namespace orvanel::platform::posix

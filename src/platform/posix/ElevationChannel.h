@@ -49,7 +49,15 @@ void SendCallerMessage(const Text& text, const Text& caption, ui::MessageIcon ic
 
 // In the user's process: starts `argv` (pkexec and its request) with the channel as its
 // standard input and output, serves its requests from `dataFolder` and shows its
-// messages until it ends. False when it could not be started.
-bool RunElevatedCopy(const std::vector<std::string>& argv, const std::string& dataFolder);
+// messages until it ends.
+struct ElevatedCopyEnd {
+  // Its exit status (128 + the signal's number when a signal ended it); -1 when it could
+  // not be started or waited for.
+  int status = -1;
+  // Whether it showed the user an error message of its own.
+  bool showedError = false;
+};
+ElevatedCopyEnd RunElevatedCopy(const std::vector<std::string>& argv,
+                                const std::string& dataFolder);
 
 }  // namespace orvanel::platform::posix

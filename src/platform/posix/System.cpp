@@ -35,6 +35,10 @@ std::string DataHome() {
 }
 
 constexpr char kPkexec[] = "/usr/bin/pkexec";
+// What pkexec ends with when the request was dismissed, and when it was refused or could
+// not be authenticated (also when polkit does not know the action).
+constexpr int kPkexecDismissed = 126;
+constexpr int kPkexecNotAuthorized = 127;
 
 }  // namespace
 
@@ -78,11 +82,21 @@ std::vector<Text> CommandLineArguments() {
 
 // pkexec starts the copy as root with a clean environment, after the administrator
 // approved our own action for this program. The copy takes nothing else from here: it
-// asks for what it needs over the channel, and this process shows its messages.
+// asks for what it needs over the channel, and this process shows its messages. pkexec's
+// own words stay on standard error; its status decides what the caller is told.
 void StartElevated(const Text& program, const Text& parameters) {
+  if (access(kPkexec, X_OK) != 0) throw ElevationError(ElevationFailure::Unavailable, -1);
   std::vector<std::string> argv = {kPkexec, PathBytes(program)};
   if (!parameters.empty()) argv.push_back(PathBytes(parameters));
-  posix::RunElevatedCopy(argv, PathBytes(ProcessDataFolder()));
+  const auto end = posix::RunElevatedCopy(argv, PathBytes(ProcessDataFolder()));
+  const int status = end.status;
+  if (status == 0) return;
+  if (status < 0) throw ElevationError(ElevationFailure::Unavailable, status);
+  // A copy that explained its own failure needs no second word from here.
+  if (end.showedError) throw ElevationError(ElevationFailure::CopyFailed, status, true);
+  if (status == kPkexecDismissed) throw ElevationError(ElevationFailure::Dismissed, status);
+  if (status == kPkexecNotAuthorized) throw ElevationError(ElevationFailure::NotAuthorized, status);
+  throw ElevationError(ElevationFailure::CopyFailed, status);
 }
 
 // The browser opener runs as the user, so the user's own PATH may choose it; only its
