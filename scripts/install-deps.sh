@@ -8,6 +8,6 @@ packages=(
   libglib2.0-dev python3 curl openssl
   libgtk-3-dev xvfb xauth xdotool imagemagick x11-utils
   clang libclang-rt-14-dev
-  pkexec xdg-utils
+  pkexec xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin
 )
 exec "$(dirname "$0")/apt-install.sh" "${packages[@]}"

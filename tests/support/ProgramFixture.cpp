@@ -51,6 +51,7 @@ ProgramFixture::ProgramFixture() : store_("ORVANEL_REGISTRY", StorePath()) {
   if (chown(pkexec.c_str(), 0, 0) != 0 || chmod(pkexec.c_str(), 04755) != 0)
     throw std::runtime_error("cannot make " + pkexec + " setuid root");
   AddStandIn("xdg-open");
+  WriteSystemSettings("");
 }
 
 void ProgramFixture::GrantElevation(const std::string& tamper) {
@@ -59,7 +60,12 @@ void ProgramFixture::GrantElevation(const std::string& tamper) {
 }
 
 void ProgramFixture::WriteSystemSettings(const std::string& conf, const std::string& updateKeyFile) {
-  WriteFile(dir_ / "etc/orvanel.conf", conf);
+  // An elevated copy's desktop is the runs' empty one unless the test names its own,
+  // never the machine's.
+  const std::string desktop = conf.find("desktop_data=") == std::string::npos
+                                  ? "desktop_data=" + (dir_ / "no-applications") + "\n"
+                                  : "";
+  WriteFile(dir_ / "etc/orvanel.conf", conf + desktop);
   chmod((dir_ / "etc/orvanel.conf").c_str(), 0644);
   if (!updateKeyFile.empty()) {
     WriteFile(dir_ / "etc/update-key.pem", ReadFile(updateKeyFile));
