@@ -217,21 +217,33 @@ TEST_F(DesktopTest, GioOpenStartsThePromptForATakenTypeAndTheViewerForPdf) {
   onDisplay.env["NO_AT_BRIDGE"] = "1";
   onDisplay.env["GDK_BACKEND"] = "x11";
   onDisplay.env["PATH"] = (dir_ / "bin") + ":/usr/bin:/bin";
-  const std::string gio = RequireProgram("gio", "libglib2.0-bin");
+  // What gio starts inherits its output; the test reads gio's from a file, so that it
+  // waits for gio alone.
+  const auto gioOpen = [&](const std::string& path) {
+    const std::string gio = RequireProgram("gio", "libglib2.0-bin");
+    const RunResult result = test::Run(
+        {"/bin/sh", "-c", "exec \"$0\" open \"$1\" >\"$2\" 2>&1", gio, path, dir_ / "gio.log"},
+        onDisplay);
+    EXPECT_EQ(result.exitCode, 0) << ReadFile(dir_ / "gio.log");
+  };
 
   WriteFile(dir_ / "report.orvqz", "sample");
-  const RunResult opened = test::Run({gio, "open", dir_ / "report.orvqz"}, onDisplay);
-  ASSERT_EQ(opened.exitCode, 0) << opened.err;
+  gioOpen(dir_ / "report.orvqz");
   const std::string window = TestDisplay().WaitForWindow("Orvanel", 20);
   ASSERT_FALSE(window.empty()) << "gio open started no prompt";
   TestDisplay().Screenshot(window, "desktop-gio-open");
-  const RunResult keys = TestDisplay().SendKeys(window, {"Escape"});
+  // OK on the first choice: the browser (a recording stand-in) opens the search page for
+  // the file's extension, so the prompt was the one for this file.
+  const RunResult keys = TestDisplay().SendKeys(window, {"Return"});
   EXPECT_EQ(keys.exitCode, 0) << keys.err;
+  const std::vector<std::string> pages = Calls("xdg-open");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NE(pages[0].find("/type/orvqz/tovix"), std::string::npos) << pages[0];
   for (int i = 0; i < 100 && TestDisplay().HasWindow("Orvanel"); ++i) usleep(100 * 1000);
   EXPECT_FALSE(TestDisplay().HasWindow("Orvanel")) << "the prompt did not close";
 
   WriteFile(dir_ / "paper.pdf", "%PDF-1.4\n");
-  ASSERT_EQ(test::Run({gio, "open", dir_ / "paper.pdf"}, onDisplay).exitCode, 0);
+  gioOpen(dir_ / "paper.pdf");
   EXPECT_EQ(Calls("pdf-viewer"), std::vector<std::string>{dir_ / "paper.pdf"});
 }
 
