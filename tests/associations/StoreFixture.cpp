@@ -1,6 +1,5 @@
 #include "StoreFixture.h"
 
-#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -28,14 +27,8 @@ StoredValue Sz(const Text& text) {
   return {platform::registry::Type::Sz, ToUtf16Le(text + u'\0')};
 }
 
-StoreFixture::StoreFixture() : store_("ORVANEL_REGISTRY", dir_ / "registry.db") {
-  // Registration asks the desktop whether an extension has an application: here the
-  // desktop is an empty folder, whatever the machine running the tests has installed.
-  // GIO reads these once per process.
-  static const TempDir noDesktop;
-  for (const char* name : {"XDG_DATA_DIRS", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-    setenv(name, noDesktop.path().c_str(), 1);
-}
+StoreFixture::StoreFixture()
+    : store_("ORVANEL_REGISTRY", dir_ / "registry.db"), desktop_("ORVANEL_DESKTOP", "off") {}
 
 bool KeyExists(const Text& path) {
   registry::Key key;

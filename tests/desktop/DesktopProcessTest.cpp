@@ -44,6 +44,8 @@ class DesktopTest : public ProgramFixture {
               "[Desktop Entry]\nType=Application\nName=Test PDF Viewer\nExec=" +
                   StandInPath("pdf-viewer") + " %f\nMimeType=application/pdf;\n");
     WriteFile(DataFolder() + "/extensions.txt", "orvqz\npdf\ndocx\nexe\nBad Ext\n");
+    // The same desktop for a copy that pkexec starts.
+    WriteSystemSettings("desktop_data=" + DesktopData() + "\n");
   }
 
   static std::string MimeDatabase() {
@@ -60,6 +62,7 @@ class DesktopTest : public ProgramFixture {
     options.env["XDG_DATA_DIRS"] = DesktopData();
     options.env["XDG_DATA_HOME"] = DataHome();
     options.env["XDG_CONFIG_HOME"] = dir_ / "config";
+    options.env["ORVANEL_DESKTOP"] = "";  // the desktop follows (the runs' default is off)
     options.unsetEnv = {"XDG_CURRENT_DESKTOP", "DISPLAY"};
     return options;
   }
@@ -167,7 +170,6 @@ TEST_F(DesktopTest, InstallAsRootProjectsOntoItsOwnDesktopFoldersAndUninstallTak
 // administrator's setting says, and asks the desktop there which types are handled.
 TEST_F(DesktopTest, ElevatedCopyFollowsTheAdministratorsFoldersNotTheCallersEnvironment) {
   GrantElevation();
-  WriteSystemSettings("desktop_data=" + DesktopData() + "\n");
   fs::create_directories(dir_ / "decoy/applications");
   chmod((dir_ / "decoy").c_str(), 0777);
   chmod((dir_ / "decoy/applications").c_str(), 0777);
@@ -201,6 +203,19 @@ TEST_F(DesktopTest, DesktopFolderThatCannotBeWrittenFailsTheInstall) {
       << installed.err;
   const RunResult removed = RunOrvanel({"-r"}, options);
   EXPECT_EQ(removed.exitCode, 0) << removed.err;
+}
+
+// Turned off, the desktop is neither asked nor written: the registry alone decides.
+TEST_F(DesktopTest, TurnedOffTheRegistryAloneDecidesAndTheDesktopIsLeftAlone) {
+  RunOptions options = OnTestDesktop();
+  options.env["ORVANEL_DESKTOP"] = "off";
+  const RunResult installed = RunOrvanel({"-i"}, options);
+  ASSERT_EQ(installed.exitCode, 0) << installed.err;
+  EXPECT_EQ(LinesBesidesFailedSiteRequests(installed.err), std::vector<std::string>());
+  EXPECT_NE(RunProgram("orvanel-reg", {"export"}).out.find("[HKEY_CLASSES_ROOT\\.pdf]\n@=\"Orvanel\""),
+            std::string::npos);
+  EXPECT_EQ(OrvanelTraces(), std::vector<std::string>());
+  EXPECT_FALSE(FileExists(Share() + "/mime"));
 }
 
 // gio open, as a file manager opens a file: Orvanel's prompt for the type it took, the

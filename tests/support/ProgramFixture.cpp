@@ -60,11 +60,12 @@ void ProgramFixture::GrantElevation(const std::string& tamper) {
 }
 
 void ProgramFixture::WriteSystemSettings(const std::string& conf, const std::string& updateKeyFile) {
-  // An elevated copy's desktop is the runs' empty one unless the test names its own,
-  // never the machine's.
-  const std::string desktop = conf.find("desktop_data=") == std::string::npos
-                                  ? "desktop_data=" + (dir_ / "no-applications") + "\n"
-                                  : "";
+  // An elevated copy leaves the desktop alone (and would use the runs' empty one, never
+  // the machine's) unless the test names a desktop setting of its own.
+  const std::string desktop =
+      conf.find("desktop") == std::string::npos
+          ? "desktop=off\ndesktop_data=" + (dir_ / "no-applications") + "\n"
+          : "";
   WriteFile(dir_ / "etc/orvanel.conf", conf + desktop);
   chmod((dir_ / "etc/orvanel.conf").c_str(), 0644);
   if (!updateKeyFile.empty()) {
@@ -104,6 +105,8 @@ RunResult ProgramFixture::RunProgram(const std::string& name,
   // No installed application is known unless a test installs one here.
   options.env.emplace("XDG_DATA_DIRS", dir_ / "no-applications");
   options.env.emplace("XDG_CONFIG_HOME", dir_ / "config");
+  // The desktop does not follow the registration unless a test is about that.
+  options.env.emplace("ORVANEL_DESKTOP", "off");
   options.env.emplace("ORVANEL_FRONTEND", "terminal");
   options.env.emplace("ORVANEL_INFO_SITE", infoSite_);
   options.env.emplace("ORVANEL_DOWNLOAD_SITE", downloadSite_);

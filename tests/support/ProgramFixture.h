@@ -59,9 +59,9 @@ class ProgramFixture : public testing::Test {
   // script, if not empty) as the calling user.
   void GrantElevation(const std::string& tamper = "");
   // The administrator's settings that every run sees: orvanel.conf and the
-  // update key (a PEM file copied in, if not empty). Unless `conf` names the desktop's
-  // data folders ("desktop_data="), an elevated copy's are the runs' empty one, as
-  // they are from the start.
+  // update key (a PEM file copied in, if not empty). Unless `conf` holds a desktop setting
+  // ("desktop=", "desktop_data="), an elevated copy leaves the desktop alone, as every
+  // run does from the start (ORVANEL_DESKTOP=off).
   void WriteSystemSettings(const std::string& conf, const std::string& updateKeyFile = "");
   // The folder that stands for /var/lib/orvanel in every run.
   std::string SystemStateFolder() const { return dir_ / "var"; }

@@ -61,6 +61,11 @@ std::vector<std::string> AbsoluteFolders(const std::string& list) {
   return folders;
 }
 
+bool DesktopTurnedOff() {
+  static const bool off = Setting("ORVANEL_DESKTOP", "desktop") == std::optional<std::string>("off");
+  return off;
+}
+
 const std::vector<std::string>& DesktopDataFolders() {
   static const std::vector<std::string> folders = FindFolders();
   return folders;

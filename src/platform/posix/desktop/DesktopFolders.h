@@ -16,6 +16,11 @@ namespace orvanel::platform::posix {
 // is what it writes beside. Call before anything else asks GLib for its data folders.
 const std::vector<std::string>& DesktopDataFolders();
 
+// True when the desktop is not to follow the registry at all: the setting "desktop" is
+// "off" (ORVANEL_DESKTOP where the environment is believed, else the administrator's).
+// Then only the registry decides which extensions have a handler.
+bool DesktopTurnedOff();
+
 // The absolute entries of a ':'-separated list of folders, in order, without repeats.
 std::vector<std::string> AbsoluteFolders(const std::string& list);
 

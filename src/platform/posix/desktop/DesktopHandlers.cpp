@@ -34,6 +34,7 @@ bool OpensType(const std::string& type) {
 }  // namespace
 
 bool OpensExtension(const Text& extension) {
+  if (posix::DesktopTurnedOff()) return false;
   posix::DesktopDataFolders();  // before GIO reads its folders
   // Many extensions share a type (every unknown one is application/octet-stream), and
   // the desktop's applications do not change during a run.

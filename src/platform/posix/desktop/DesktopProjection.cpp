@@ -103,6 +103,7 @@ Changes Project(const std::string& folder, const posix::OrvanelRegistration& reg
 }  // namespace
 
 bool FollowRegistry() {
+  if (posix::DesktopTurnedOff()) return true;
   const std::vector<std::string>& folders = posix::DesktopDataFolders();
   const std::optional<posix::OrvanelRegistration> registration = posix::ReadOrvanelRegistration();
   if (!registration) {
