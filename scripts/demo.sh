@@ -48,6 +48,7 @@ export ORVANEL_UPDATE_KEY="$tmp/update-key.pub.pem"
 # The desktop's data that the registration is projected onto: a folder of the tour's own
 # first, read before the machine's (whose applications keep the types they open).
 export XDG_DATA_DIRS="$tmp/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+export ORVANEL_DESKTOP_DATA="$XDG_DATA_DIRS"
 # Pages the prompt opens are shown here instead of in a browser. Orvanel starts the
 # browser detached, with its output going nowhere, so the stand-in writes a log
 # that the tour prints once the prompt is over.

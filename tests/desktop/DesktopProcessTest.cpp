@@ -60,6 +60,7 @@ class DesktopTest : public ProgramFixture {
   RunOptions OnTestDesktop() const {
     RunOptions options;
     options.env["XDG_DATA_DIRS"] = DesktopData();
+    options.env["ORVANEL_DESKTOP_DATA"] = DesktopData();
     options.env["XDG_DATA_HOME"] = DataHome();
     options.env["XDG_CONFIG_HOME"] = dir_ / "config";
     options.env["ORVANEL_DESKTOP"] = "";  // the desktop follows (the runs' default is off)
@@ -146,7 +147,7 @@ const char kUnnamedLine[] =
     "orvanel: 1 registered extension(s) have names the desktop cannot carry; files of them "
     "open with Orvanel only where the registry is read";
 
-TEST_F(DesktopTest, InstallAsRootProjectsOntoItsOwnDesktopFoldersAndUninstallTakesItAllBack) {
+TEST_F(DesktopTest, InstallAsRootProjectsOntoTheFoldersItIsGivenAndUninstallTakesItAllBack) {
   const RunResult installed = RunOrvanel({"-i"}, OnTestDesktop());
   ASSERT_EQ(installed.exitCode, 0) << installed.err;
   EXPECT_EQ(LinesBesidesFailedSiteRequests(installed.err), std::vector<std::string>{kUnnamedLine});
@@ -167,7 +168,8 @@ TEST_F(DesktopTest, InstallAsRootProjectsOntoItsOwnDesktopFoldersAndUninstallTak
 }
 
 // The copy that pkexec starts believes no folder of the user's: it writes where the
-// administrator's setting says, and asks the desktop there which types are handled.
+// administrator's setting says (not where the caller's ORVANEL_DESKTOP_DATA or
+// XDG_DATA_DIRS point), and asks the desktop there which types are handled.
 TEST_F(DesktopTest, ElevatedCopyFollowsTheAdministratorsFoldersNotTheCallersEnvironment) {
   GrantElevation();
   fs::create_directories(dir_ / "decoy/applications");
@@ -176,6 +178,7 @@ TEST_F(DesktopTest, ElevatedCopyFollowsTheAdministratorsFoldersNotTheCallersEnvi
   RunOptions asUser;
   asUser.runAsUser = kNobody;
   asUser.env["XDG_DATA_DIRS"] = dir_ / "decoy";
+  asUser.env["ORVANEL_DESKTOP_DATA"] = dir_ / "decoy";
 
   const RunResult installed = RunOrvanel({"-i"}, asUser);
   ASSERT_EQ(installed.exitCode, 0) << installed.err;
@@ -194,7 +197,7 @@ TEST_F(DesktopTest, ElevatedCopyFollowsTheAdministratorsFoldersNotTheCallersEnvi
 TEST_F(DesktopTest, DesktopFolderThatCannotBeWrittenFailsTheInstall) {
   RunOptions options = OnTestDesktop();
   WriteFile(dir_ / "not-a-folder", "");
-  options.env["XDG_DATA_DIRS"] = (dir_ / "not-a-folder") + ":" + DesktopData();
+  options.env["ORVANEL_DESKTOP_DATA"] = (dir_ / "not-a-folder") + ":" + DesktopData();
   const RunResult installed = RunOrvanel({"-i"}, options);
   EXPECT_EQ(installed.exitCode, 255);
   EXPECT_NE(installed.err.find("orvanel: the desktop cannot follow the registration: cannot create " +

@@ -22,8 +22,9 @@ std::string Joined(const std::vector<std::string>& folders) {
 
 std::vector<std::string> FindFolders() {
   if (BuildTakesEnvironmentSettings() && !IsElevatedCopy()) {
-    const char* own = std::getenv("XDG_DATA_DIRS");
+    const char* own = std::getenv("ORVANEL_DESKTOP_DATA");
     if (own) {
+      // The process's own desktop: GIO reads it from the environment as it stands.
       std::vector<std::string> folders = AbsoluteFolders(own);
       if (!folders.empty()) return folders;
     }

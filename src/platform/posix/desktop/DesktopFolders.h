@@ -8,9 +8,10 @@ namespace orvanel::platform::posix {
 
 // The system's desktop data folders, as absolute paths, the first being where
 // Orvanel's desktop file and MIME package go. A process that may believe its
-// environment (a build that takes settings from it, not an elevated copy) follows its
-// XDG_DATA_DIRS, as GIO does. Any other, and always the copy that pkexec starts, takes
-// the administrator's "desktop_data" setting (folders separated by ':'), else
+// environment (a build that takes settings from it, not an elevated copy) takes
+// ORVANEL_DESKTOP_DATA (folders separated by ':') when it is set, and reads its desktop
+// through GIO as its environment says. Any other, and always the copy that pkexec
+// starts, takes the administrator's "desktop_data" setting (the same form), else
 // /usr/share and /usr/local/share, and makes GIO read exactly those from then on (and
 // the machine's /etc/xdg for defaults, nothing of a user's), so that what it looks up
 // is what it writes beside. Call before anything else asks GLib for its data folders.
