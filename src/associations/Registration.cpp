@@ -41,8 +41,7 @@ bool Saved(registry::WriteGroup& group) { return Succeeded(group.Close()); }
 // opens it with another application (where the registry is not all the desktop reads);
 // true when every write that was needed succeeded. `key` is left open on the
 // extension's key when it could be opened or created.
-bool TakeOverIfUnassociated(const Text& extension, const Text& extensionKey,
-                            registry::Key& key) {
+bool TakeOverIfUnassociated(const Text& extension, const Text& extensionKey, registry::Key& key) {
   const Text className = layout::kClassName;
   if (registry::OpenKey(extensionKey, registry::Access::ReadWrite, key) != Status::Ok) {
     if (platform::desktop::OpensExtension(extension)) return true;

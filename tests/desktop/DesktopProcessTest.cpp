@@ -24,7 +24,8 @@ constexpr char kViewerDesktopFile[] = "test-pdf-viewer.desktop";
 // Unknown to the MIME database: Orvanel gives it a type of its own.
 constexpr char kUnknownType[] = "application/x-extension-orvqz";
 // Known to it (a word processor's document), with no application in the test's desktop.
-constexpr char kKnownType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+constexpr char kKnownType[] =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -69,16 +70,16 @@ class DesktopTest : public ProgramFixture {
   }
 
   std::string DefaultFor(const std::string& type) const {
-    const RunResult result =
-        test::Run({RequireProgram("xdg-mime", "xdg-utils"), "query", "default", type}, OnTestDesktop());
+    const RunResult result = test::Run(
+        {RequireProgram("xdg-mime", "xdg-utils"), "query", "default", type}, OnTestDesktop());
     EXPECT_EQ(result.exitCode, 0) << result.err;
     return Trimmed(result.out);
   }
 
   std::string ContentTypeOf(const std::string& path) const {
-    const RunResult result = test::Run({RequireProgram("gio", "libglib2.0-bin"), "info", "-a",
-                                  "standard::content-type", path},
-                                 OnTestDesktop());
+    const RunResult result = test::Run(
+        {RequireProgram("gio", "libglib2.0-bin"), "info", "-a", "standard::content-type", path},
+        OnTestDesktop());
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::string key = "standard::content-type: ";
     const size_t at = result.out.find(key);
@@ -95,7 +96,8 @@ class DesktopTest : public ProgramFixture {
       std::string text = ReadFile(entry.path());
       for (std::string* s : {&name, &text})
         for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (name.find("orvanel") != std::string::npos || text.find("org.orvanel") != std::string::npos ||
+      if (name.find("orvanel") != std::string::npos ||
+          text.find("org.orvanel") != std::string::npos ||
           text.find("orvqz") != std::string::npos || text.find(kKnownType) != std::string::npos)
         traces.push_back(entry.path());
     }
@@ -200,9 +202,10 @@ TEST_F(DesktopTest, DesktopFolderThatCannotBeWrittenFailsTheInstall) {
   options.env["ORVANEL_DESKTOP_DATA"] = (dir_ / "not-a-folder") + ":" + DesktopData();
   const RunResult installed = RunOrvanel({"-i"}, options);
   EXPECT_EQ(installed.exitCode, 255);
-  EXPECT_NE(installed.err.find("orvanel: the desktop cannot follow the registration: cannot create " +
-                               (dir_ / "not-a-folder")),
-            std::string::npos)
+  EXPECT_NE(
+      installed.err.find("orvanel: the desktop cannot follow the registration: cannot create " +
+                         (dir_ / "not-a-folder")),
+      std::string::npos)
       << installed.err;
   const RunResult removed = RunOrvanel({"-r"}, options);
   EXPECT_EQ(removed.exitCode, 0) << removed.err;
@@ -215,8 +218,9 @@ TEST_F(DesktopTest, TurnedOffTheRegistryAloneDecidesAndTheDesktopIsLeftAlone) {
   const RunResult installed = RunOrvanel({"-i"}, options);
   ASSERT_EQ(installed.exitCode, 0) << installed.err;
   EXPECT_EQ(LinesBesidesFailedSiteRequests(installed.err), std::vector<std::string>());
-  EXPECT_NE(RunProgram("orvanel-reg", {"export"}).out.find("[HKEY_CLASSES_ROOT\\.pdf]\n@=\"Orvanel\""),
-            std::string::npos);
+  EXPECT_NE(
+      RunProgram("orvanel-reg", {"export"}).out.find("[HKEY_CLASSES_ROOT\\.pdf]\n@=\"Orvanel\""),
+      std::string::npos);
   EXPECT_EQ(OrvanelTraces(), std::vector<std::string>());
   EXPECT_FALSE(FileExists(Share() + "/mime"));
 }

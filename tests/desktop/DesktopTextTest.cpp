@@ -56,13 +56,13 @@ TEST_P(ExecLineTest, GioSplitsTheExecLineIntoTheProgramAndTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ExecLineTest,
-    testing::Values(ExecCase{"Plain", "/usr/bin/orvanel", "/usr/bin/orvanel"},
-                    ExecCase{"Spaces", "/opt/my apps/orvanel", "/opt/my apps/orvanel"},
-                    ExecCase{"ShellCharacters", "/opt/a\"b`c$d\\e;f&g/orvanel",
-                             "/opt/a\"b`c$d\\e;f&g/orvanel"},
-                    // Doubled, so that GIO's launch turns it back into one '%'.
-                    ExecCase{"Percent", "/opt/100%/orvanel", "/opt/100%%/orvanel"},
-                    ExecCase{"Utf8", "/opt/\xc3\xa9t\xc3\xa9/orvanel", "/opt/\xc3\xa9t\xc3\xa9/orvanel"}),
+    testing::Values(
+        ExecCase{"Plain", "/usr/bin/orvanel", "/usr/bin/orvanel"},
+        ExecCase{"Spaces", "/opt/my apps/orvanel", "/opt/my apps/orvanel"},
+        ExecCase{"ShellCharacters", "/opt/a\"b`c$d\\e;f&g/orvanel", "/opt/a\"b`c$d\\e;f&g/orvanel"},
+        // Doubled, so that GIO's launch turns it back into one '%'.
+        ExecCase{"Percent", "/opt/100%/orvanel", "/opt/100%%/orvanel"},
+        ExecCase{"Utf8", "/opt/\xc3\xa9t\xc3\xa9/orvanel", "/opt/\xc3\xa9t\xc3\xa9/orvanel"}),
     CaseName());
 
 TEST(DesktopEntryTextTest, DeclaresTheTypesAndRefusesPathsNoExecLineCanHold) {
@@ -91,20 +91,20 @@ TEST_P(DesktopExtensionTest, TakesOnlyNamesThatAGlobAndATypeNameCarryAsThemselve
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, DesktopExtensionTest,
-    testing::Values(ExtensionCase{"Lower", u"xyz", "xyz"}, ExtensionCase{"Upper", u"XyZ", "xyz"},
-                    ExtensionCase{"Compound", u"tar.gz", "tar.gz"},
-                    ExtensionCase{"Signs", u"c++_-1", "c++_-1"},
-                    ExtensionCase{"Empty", u"", nullptr},
-                    ExtensionCase{"LeadingDot", u".x", nullptr},
-                    ExtensionCase{"Space", u"a b", nullptr},
-                    ExtensionCase{"GlobCharacters", u"a*[b]?", nullptr},
-                    ExtensionCase{"XmlCharacters", u"a<b>&\"", nullptr},
-                    ExtensionCase{"Separator", u"a/b", nullptr},
-                    ExtensionCase{"TypeListSeparator", u"a;b", nullptr},
-                    ExtensionCase{"NotAscii", u"\u00e9", nullptr}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Names, DesktopExtensionTest,
+                         testing::Values(ExtensionCase{"Lower", u"xyz", "xyz"},
+                                         ExtensionCase{"Upper", u"XyZ", "xyz"},
+                                         ExtensionCase{"Compound", u"tar.gz", "tar.gz"},
+                                         ExtensionCase{"Signs", u"c++_-1", "c++_-1"},
+                                         ExtensionCase{"Empty", u"", nullptr},
+                                         ExtensionCase{"LeadingDot", u".x", nullptr},
+                                         ExtensionCase{"Space", u"a b", nullptr},
+                                         ExtensionCase{"GlobCharacters", u"a*[b]?", nullptr},
+                                         ExtensionCase{"XmlCharacters", u"a<b>&\"", nullptr},
+                                         ExtensionCase{"Separator", u"a/b", nullptr},
+                                         ExtensionCase{"TypeListSeparator", u"a;b", nullptr},
+                                         ExtensionCase{"NotAscii", u"\u00e9", nullptr}),
+                         CaseName());
 
 TEST(DesktopExtensionLengthTest, AcceptsAHundredCharactersAndNoMore) {
   EXPECT_TRUE(DesktopExtension(std::u16string(100, u'a')));

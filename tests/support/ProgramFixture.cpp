@@ -62,10 +62,9 @@ void ProgramFixture::GrantElevation(const std::string& tamper) {
 void ProgramFixture::WriteSystemSettings(const std::string& conf, const std::string& updateKeyFile) {
   // An elevated copy leaves the desktop alone (and would use the runs' empty one, never
   // the machine's) unless the test names a desktop setting of its own.
-  const std::string desktop =
-      conf.find("desktop") == std::string::npos
-          ? "desktop=off\ndesktop_data=" + (dir_ / "no-applications") + "\n"
-          : "";
+  const std::string desktop = conf.find("desktop") == std::string::npos
+                                  ? "desktop=off\ndesktop_data=" + (dir_ / "no-applications") + "\n"
+                                  : "";
   WriteFile(dir_ / "etc/orvanel.conf", conf + desktop);
   chmod((dir_ / "etc/orvanel.conf").c_str(), 0644);
   if (!updateKeyFile.empty()) {

@@ -14,12 +14,11 @@ namespace {
 // and waits for it; its own output (warnings about other packages' files) is dropped.
 bool RunTool(const char* tool, const char* package, const std::string& folder) {
   if (access(tool, X_OK) != 0) {
-    ReportDiagnostic(std::string("orvanel: the desktop cannot follow the registration: ") +
-                     tool + " is missing (install " + package + ")");
+    ReportDiagnostic(std::string("orvanel: the desktop cannot follow the registration: ") + tool +
+                     " is missing (install " + package + ")");
     return false;
   }
-  std::vector<char*> argv = {const_cast<char*>(tool), const_cast<char*>(folder.c_str()),
-                             nullptr};
+  std::vector<char*> argv = {const_cast<char*>(tool), const_cast<char*>(folder.c_str()), nullptr};
   char path[] = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
   char* envp[] = {path, nullptr};
   gint status = 0;
@@ -31,9 +30,8 @@ bool RunTool(const char* tool, const char* package, const std::string& folder) {
       nullptr, nullptr, nullptr, nullptr, &status, &error);
   if (done) done = g_spawn_check_wait_status(status, &error);
   if (!done) {
-    ReportDiagnostic(std::string("orvanel: the desktop cannot follow the registration: ") +
-                     tool + " " + folder + " failed: " +
-                     (error ? error->message : "unknown error"));
+    ReportDiagnostic(std::string("orvanel: the desktop cannot follow the registration: ") + tool +
+                     " " + folder + " failed: " + (error ? error->message : "unknown error"));
   }
   if (error) g_error_free(error);
   return done;

@@ -40,10 +40,13 @@ std::optional<std::string> DesktopEntryText(const std::string& program,
          "Type=Application\n"
          "Name=Orvanel\n"
          "Comment=Finds software for files that nothing else opens\n"
-         "Exec=" + *exec + " %f\n"
+         "Exec=" +
+         *exec +
+         " %f\n"
          "NoDisplay=true\n"
          "Terminal=false\n"
-         "MimeType=" + mimeTypes + "\n";
+         "MimeType=" +
+         mimeTypes + "\n";
 }
 
 }  // namespace orvanel::platform::posix

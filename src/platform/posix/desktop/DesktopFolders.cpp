@@ -63,7 +63,8 @@ std::vector<std::string> AbsoluteFolders(const std::string& list) {
 }
 
 bool DesktopTurnedOff() {
-  static const bool off = Setting("ORVANEL_DESKTOP", "desktop") == std::optional<std::string>("off");
+  static const bool off =
+      Setting("ORVANEL_DESKTOP", "desktop") == std::optional<std::string>("off");
   return off;
 }
 

@@ -107,14 +107,15 @@ bool FollowRegistry() {
   const std::vector<std::string>& folders = posix::DesktopDataFolders();
   const std::optional<posix::OrvanelRegistration> registration = posix::ReadOrvanelRegistration();
   if (!registration) {
-    ReportDiagnostic("orvanel: the desktop cannot follow the registration: the registry "
-                     "cannot be read");
+    ReportDiagnostic(
+        "orvanel: the desktop cannot follow the registration: the registry "
+        "cannot be read");
     return false;
   }
   const std::string& folder = folders.front();
   const Changes changes = Project(folder, *registration);
-  bool followed = changes.desktopFile != FileChange::Failed &&
-                  changes.mimePackage != FileChange::Failed;
+  bool followed =
+      changes.desktopFile != FileChange::Failed && changes.mimePackage != FileChange::Failed;
   if ((changes.mimePackageThere || changes.mimePackage == FileChange::Changed) &&
       !posix::RefreshMimeDatabase(folder))
     followed = false;

@@ -53,8 +53,8 @@ bool IsPlainTypeName(const std::string& type) {
   for (size_t i = 0; i < type.size(); ++i) {
     const char c = type[i];
     const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                         (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' ||
-                         c == '_' || (c == '/' && i == slash);
+                         (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == '_' ||
+                         (c == '/' && i == slash);
     if (!allowed) return false;
   }
   return true;

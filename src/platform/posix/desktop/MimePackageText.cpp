@@ -10,9 +10,14 @@ std::string MimePackageText(const std::vector<std::string>& extensions) {
       "<!-- Written by Orvanel's registration and removed by its unregistration. -->\n"
       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
   for (const std::string& extension : extensions) {
-    text += "  <mime-type type=\"" + OwnTypeOf(extension) + "\">\n"
-            "    <comment>." + extension + " file</comment>\n"
-            "    <glob pattern=\"*." + extension + "\"/>\n"
+    text += "  <mime-type type=\"" + OwnTypeOf(extension) +
+            "\">\n"
+            "    <comment>." +
+            extension +
+            " file</comment>\n"
+            "    <glob pattern=\"*." +
+            extension +
+            "\"/>\n"
             "  </mime-type>\n";
   }
   return text + "</mime-info>\n";

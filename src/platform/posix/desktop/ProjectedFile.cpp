@@ -12,8 +12,7 @@ namespace orvanel::platform::posix {
 namespace {
 
 FileChange Failure(const std::string& what, const std::string& detail) {
-  ReportDiagnostic("orvanel: the desktop cannot follow the registration: " + what + ": " +
-                   detail);
+  ReportDiagnostic("orvanel: the desktop cannot follow the registration: " + what + ": " + detail);
   return FileChange::Failed;
 }
 
@@ -31,18 +30,16 @@ bool Holds(const std::string& path, const std::string& content) {
 
 }  // namespace
 
-FileChange PutFile(const std::string& folder, const std::string& name,
-                   const std::string& content) {
+FileChange PutFile(const std::string& folder, const std::string& name, const std::string& content) {
   const std::string path = folder + "/" + name;
   if (Holds(path, content)) return FileChange::Unchanged;
   if (g_mkdir_with_parents(folder.c_str(), 0755) != 0)
     return Failure("cannot create " + folder, std::strerror(errno));
   GError* error = nullptr;
   // A link in the file's place is replaced, never followed.
-  if (!g_file_set_contents_full(path.c_str(), content.data(),
-                                static_cast<gssize>(content.size()),
-                                static_cast<GFileSetContentsFlags>(
-                                    G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE),
+  if (!g_file_set_contents_full(path.c_str(), content.data(), static_cast<gssize>(content.size()),
+                                static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
+                                                                   G_FILE_SET_CONTENTS_DURABLE),
                                 0644, &error)) {
     const FileChange failed = Failure("cannot write " + path, error ? error->message : "");
     if (error) g_error_free(error);
