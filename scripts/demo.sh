@@ -49,6 +49,10 @@ export ORVANEL_INFO_SITE="$site" ORVANEL_DOWNLOAD_SITE="$site"
 # With a display Orvanel shows its real windows; in a plain terminal it asks here.
 export ORVANEL_FRONTEND="${ORVANEL_FRONTEND:-}"
 export ORVANEL_UPDATE_KEY="$tmp/update-key.pub.pem"
+# The desktop's data that the registration is projected onto: a folder of the tour's own
+# first, read before the machine's (whose applications keep the types they open).
+export XDG_DATA_DIRS="$tmp/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+export ORVANEL_DESKTOP_DATA="$XDG_DATA_DIRS"
 # Pages the prompt opens are shown here instead of in a browser. Orvanel starts the
 # browser detached, with its output going nowhere, so the stand-in writes a log
 # that the tour prints once the prompt is over.
@@ -90,8 +94,15 @@ fi
 reg export 'HKCR\.txt' | tail -n +3
 reg export 'HKCR\.xyz' | tail -n +3
 
-step "Opening report.xyz: the prompt (its window, or here: answer it; at the end of input it closes)"
+step "What the desktop reads now (in $tmp/share)"
+desktop_file="$tmp/share/applications/org.orvanel.Orvanel.desktop"
+sed -n '/^Exec=/p; /^NoDisplay=/p' "$desktop_file"
+echo "types declared: $(sed -n 's/^MimeType=//p' "$desktop_file" | tr ';' '\n' | grep -c . || true)"
 echo "sample" > "$tmp/report.xyz"
+xyz_type=$(gio info -a standard::content-type "$tmp/report.xyz" | sed -n 's/.*content-type: //p')
+echo "report.xyz is $xyz_type; its default application: $(xdg-mime query default "$xyz_type")"
+
+step "Opening report.xyz: the prompt (its window, or here: answer it; at the end of input it closes)"
 "$bin/orvanel" "$tmp/report.xyz"
 echo "exit code $?"
 # The browser stand-in runs detached: give it a moment to fetch the page.

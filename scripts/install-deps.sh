@@ -9,6 +9,7 @@ packages=(
   libgtk-3-dev xvfb xauth xdotool imagemagick x11-utils
   clang libclang-rt-14-dev
   pkexec polkitd dbus xdg-utils lintian
+  shared-mime-info desktop-file-utils libglib2.0-bin
   osslsigncode
 )
 exec "$(dirname "$0")/apt-install.sh" "${packages[@]}"

@@ -41,6 +41,9 @@ Outcome RunProcess(const std::vector<std::string>& argv, const std::string& fold
     setenv("ORVANEL_DOWNLOAD_SITE", "http://127.0.0.1:9", 1);
     setenv("ORVANEL_INFO_SITE", "http://127.0.0.1:9", 1);
     setenv("ORVANEL_FRONTEND", "terminal", 1);
+    // The registry against its floor: the desktop's data (whose MIME database tool syncs
+    // a file per type) is left out, and the machine's is never touched.
+    setenv("ORVANEL_DESKTOP", "off", 1);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

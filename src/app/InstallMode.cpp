@@ -5,6 +5,7 @@
 #include "associations/CatalogueBounds.h"
 #include "common/DataFiles.h"
 #include "common/ProgramInfo.h"
+#include "platform/DesktopRegistration.h"
 #include "platform/Settings.h"
 #include "platform/System.h"
 #include "platform/SystemSettings.h"
@@ -64,9 +65,11 @@ int RunInstall(platform::InstanceHandle& instance, Tracker& tracker) {
 
   const bool registered = associator.AddOpenWithVerb() && associator.RegisterProgId();
   if (registered) associator.AssociateCatalogue();
+  // The desktop follows whatever the registry now holds, even a registration cut short.
+  const bool followed = platform::desktop::FollowRegistry();
 
   tracker.ReportInstall();
-  return WithStoreOutcome("install", registered ? 0 : -1);
+  return WithStoreOutcome("install", registered && followed ? 0 : -1);
 }
 
 }  // namespace orvanel

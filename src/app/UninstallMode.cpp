@@ -2,6 +2,7 @@
 #include "app/Modes.h"
 #include "app/StoreOutcome.h"
 #include "associations/Unregistration.h"
+#include "platform/DesktopRegistration.h"
 
 namespace orvanel {
 
@@ -10,8 +11,9 @@ int RunUninstall(Tracker& tracker) {
     return RelaunchElevated(u"-r") ? 0 : kElevationFailedExitCode;
   }
   const bool unregistered = UnassociateAll(DataFolderPath());
+  const bool followed = platform::desktop::FollowRegistry();
   tracker.ReportUninstall();
-  return WithStoreOutcome("uninstall", unregistered ? 0 : -1);
+  return WithStoreOutcome("uninstall", unregistered && followed ? 0 : -1);
 }
 
 }  // namespace orvanel

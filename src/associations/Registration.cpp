@@ -10,6 +10,7 @@
 #include "associations/OpenCommand.h"
 #include "associations/RegistryLayout.h"
 #include "associations/StoreFailures.h"
+#include "platform/DesktopRegistration.h"
 #include "platform/Registry.h"
 #include "platform/SystemSettings.h"
 #include "resources/ResourceIds.h"
@@ -38,12 +39,14 @@ bool WriteDefault(const Text& path, const Text& text) {
 // Saves the operation's writes; false when they are lost.
 bool Saved(registry::WriteGroup& group) { return Succeeded(group.Close()); }
 
-// Points the extension at the class unless it already names something; true when
-// every write that was needed succeeded. `key` is left open on the extension's key
-// when it could be opened or created.
-bool TakeOverIfUnassociated(const Text& extensionKey, registry::Key& key) {
+// Points the extension at the class unless it already names something or the desktop
+// opens it with another application (where the registry is not all the desktop reads);
+// true when every write that was needed succeeded. `key` is left open on the
+// extension's key when it could be opened or created.
+bool TakeOverIfUnassociated(const Text& extension, const Text& extensionKey, registry::Key& key) {
   const Text className = layout::kClassName;
   if (registry::OpenKey(extensionKey, registry::Access::ReadWrite, key) != Status::Ok) {
+    if (platform::desktop::OpensExtension(extension)) return true;
     if (!Succeeded(registry::CreateKey(extensionKey, key))) return false;
     return SetDefault(key, className);
   }
@@ -60,6 +63,7 @@ bool TakeOverIfUnassociated(const Text& extensionKey, registry::Key& key) {
     case DefaultValue::Kind::Unreadable:
       return false;
   }
+  if (platform::desktop::OpensExtension(extension)) return true;
   return SetDefault(key, className);
 }
 
@@ -125,7 +129,7 @@ bool Associator::AssociateCatalogue() {
     if (IsExcluded(extension) || (handedOver && !IsPlausibleExtension(extension))) return;
     const Text extensionKey = u"." + extension;
     registry::Key key;
-    if (!TakeOverIfUnassociated(extensionKey, key)) failed = true;
+    if (!TakeOverIfUnassociated(extension, extensionKey, key)) failed = true;
     if (!AddToOpenWithProgids(extensionKey, key)) failed = true;
   });
   if (!Saved(group)) failed = true;

@@ -27,7 +27,8 @@ StoredValue Sz(const Text& text) {
   return {platform::registry::Type::Sz, ToUtf16Le(text + u'\0')};
 }
 
-StoreFixture::StoreFixture() : store_("ORVANEL_REGISTRY", dir_ / "registry.db") {}
+StoreFixture::StoreFixture()
+    : store_("ORVANEL_REGISTRY", dir_ / "registry.db"), desktop_("ORVANEL_DESKTOP", "off") {}
 
 bool KeyExists(const Text& path) {
   registry::Key key;

@@ -43,6 +43,9 @@ class StoreFixture : public testing::Test {
 
   TempDir dir_;
   ScopedEnv store_;
+  // Registration asks the registry alone, whatever the machine running the tests has
+  // installed.
+  ScopedEnv desktop_;
 };
 
 }  // namespace orvanel::test

@@ -17,6 +17,7 @@ grep -q '^File: report.xyz$' <<<"$output" || fail "no prompt"
 grep -Eq '^\[browser\] opened http://127\.0\.0\.1:[0-9]+/type/xyz/tovix\?_id=[0-9a-f]{32}$' <<<"$output" || fail "the search page is not shown"
 grep -q '^analytics: 1 install report(s), 1 uninstall report(s)$' <<<"$output" || fail "reports"
 grep -Eq '^extensions that now open with Orvanel: [1-9][0-9]+$' <<<"$output" || fail "no extensions"
+grep -q '^NoDisplay=true$' <<<"$output" || fail "no desktop file"
 after=$(ls -d /tmp/orvanel-demo-* 2>/dev/null | sort)
 [ "$before" = "$after" ] || fail "a temporary folder was left behind"
 ! pgrep -f "scripts/site/site.py --root .* --analytics-log /tmp/orvanel-demo-" >/dev/null || fail "the site is still running"

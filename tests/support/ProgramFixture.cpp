@@ -51,6 +51,7 @@ ProgramFixture::ProgramFixture() : store_("ORVANEL_REGISTRY", StorePath()) {
   if (chown(pkexec.c_str(), 0, 0) != 0 || chmod(pkexec.c_str(), 04755) != 0)
     throw std::runtime_error("cannot make " + pkexec + " setuid root");
   AddStandIn("xdg-open");
+  WriteSystemSettings("");
 }
 
 void ProgramFixture::GrantElevation(const std::string& tamper) {
@@ -69,7 +70,12 @@ void ProgramFixture::RemovePkexecRights() {
 }
 
 void ProgramFixture::WriteSystemSettings(const std::string& conf, const std::string& updateKeyFile) {
-  WriteFile(dir_ / "etc/orvanel.conf", conf);
+  // An elevated copy leaves the desktop alone (and would use the runs' empty one, never
+  // the machine's) unless the test names a desktop setting of its own.
+  const std::string desktop = conf.find("desktop") == std::string::npos
+                                  ? "desktop=off\ndesktop_data=" + (dir_ / "no-applications") + "\n"
+                                  : "";
+  WriteFile(dir_ / "etc/orvanel.conf", conf + desktop);
   chmod((dir_ / "etc/orvanel.conf").c_str(), 0644);
   if (!updateKeyFile.empty()) {
     WriteFile(dir_ / "etc/update-key.pem", ReadFile(updateKeyFile));
@@ -108,6 +114,8 @@ RunResult ProgramFixture::RunProgram(const std::string& name,
   // No installed application is known unless a test installs one here.
   options.env.emplace("XDG_DATA_DIRS", dir_ / "no-applications");
   options.env.emplace("XDG_CONFIG_HOME", dir_ / "config");
+  // The desktop does not follow the registration unless a test is about that.
+  options.env.emplace("ORVANEL_DESKTOP", "off");
   options.env.emplace("ORVANEL_FRONTEND", "terminal");
   options.env.emplace("ORVANEL_INFO_SITE", infoSite_);
   options.env.emplace("ORVANEL_DOWNLOAD_SITE", downloadSite_);

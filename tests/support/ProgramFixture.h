@@ -64,7 +64,9 @@ class ProgramFixture : public testing::Test {
   // Makes /usr/bin/pkexec of the runs one that nobody may start.
   void RemovePkexecRights();
   // The administrator's settings that every run sees: orvanel.conf and the
-  // update key (a PEM file copied in, if not empty).
+  // update key (a PEM file copied in, if not empty). Unless `conf` holds a desktop setting
+  // ("desktop=", "desktop_data="), an elevated copy leaves the desktop alone, as every
+  // run does from the start (ORVANEL_DESKTOP=off).
   void WriteSystemSettings(const std::string& conf, const std::string& updateKeyFile = "");
   // The folder that stands for /var/lib/orvanel in every run.
   std::string SystemStateFolder() const { return dir_ / "var"; }

@@ -409,7 +409,10 @@ class Native:
         self.env.update({"ORVANEL_REGISTRY": os.path.join(root, "registry.db"),
                          "XDG_DATA_HOME": os.path.join(root, "data"),
                          "ORVANEL_FRONTEND": "terminal", "ORVANEL_INFO_SITE": site.base,
-                         "ORVANEL_DOWNLOAD_SITE": site.base, "PATH": "/usr/bin:/bin"})
+                         "ORVANEL_DOWNLOAD_SITE": site.base, "PATH": "/usr/bin:/bin",
+                         # The registry alone, as under Wine; the machine's desktop
+                         # data is never touched.
+                         "ORVANEL_DESKTOP": "off"})
 
     def run(self, argv, program=None, stdin_text=""):
         return subprocess.run([program or self.program] + list(argv), env=self.env,
