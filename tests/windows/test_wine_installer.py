@@ -370,6 +370,16 @@ class InstallerUnderWineTest(WineTestCase):
         # The user's choices stay; the cached catalogue goes.
         self.assert_first_time_machine(["ignore.txt"])
 
+    def screenshot(self, name):
+        """A screenshot of the display; xwd now and then fails while a page is being
+        drawn: it is taken again a moment later."""
+        for _ in range(2):
+            try:
+                return self.wine.screenshot(name)
+            except subprocess.CalledProcessError:
+                time.sleep(1)
+        return self.wine.screenshot(name)
+
     def installer_window(self, expected_text, seconds=60):
         """The controls of the installer's window (or its message box) once one of its
         direct controls reads `expected_text`. Modern UI captions its pages "Orvanel
@@ -397,7 +407,7 @@ class InstallerUnderWineTest(WineTestCase):
                  ("folder", "Choose Install Location"), ("tracking", "Tracking")]
         for name, text in pages:
             caption, _ = self.installer_window(text)
-            self.wine.screenshot(f"installer-{name}")
+            self.screenshot(f"installer-{name}")
             self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
         caption, out = self.installer_window("could not be set up")
         time.sleep(1)  # a window just shown is drawn a moment later
@@ -444,14 +454,14 @@ class InstallerUnderWineTest(WineTestCase):
                                ("tracking", "Tracking")):
                 caption, _ = self.installer_window(text)
                 time.sleep(1)  # a window just shown is drawn a moment later
-                self.wine.screenshot(f"installer-upgrade-{name}")
+                self.screenshot(f"installer-upgrade-{name}")
                 self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
             caption, _ = self.installer_window("Installation Complete", seconds=180)
-            self.wine.screenshot("installer-upgrade-progress")
+            self.screenshot("installer-upgrade-progress")
             self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
             caption, _ = self.installer_window("&Finish")
             time.sleep(1)
-            self.wine.screenshot("installer-upgrade-finish")
+            self.screenshot("installer-upgrade-finish")
             self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
             self.wine.wait_idle()
         finally:
@@ -480,15 +490,15 @@ class InstallerUnderWineTest(WineTestCase):
                                ("folder", "Choose Install Location"), ("tracking", "Tracking")):
                 caption, _ = self.installer_window(text)
                 time.sleep(1)
-                self.wine.screenshot(f"installer-{name}")
+                self.screenshot(f"installer-{name}")
                 self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
             # The log stays until Next (its lines, in the screenshot, say each step).
             caption, _ = self.installer_window("Installation Complete", seconds=180)
-            self.wine.screenshot("installer-progress")
+            self.screenshot("installer-progress")
             self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
             caption, _ = self.installer_window("&Finish")
             time.sleep(1)
-            self.wine.screenshot("installer-finish")  # with the count of registered types
+            self.screenshot("installer-finish")  # with the count of registered types
             self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
             self.assertEqual(self.wine.finish(installer, timeout=120)[0], 0)
         finally:

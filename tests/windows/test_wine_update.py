@@ -100,7 +100,7 @@ class UpdatesUnderWineTest(WineTestCase):
         cls.release = made_release(cls.installer, "0.3", os.path.join(cls.keys, "0.3"))
         cls.site = LoopbackSite(
             {"/data_version.txt": b"7", "/extensions.txt": cls.catalogue,
-             "/software_version.txt": b"0.2"}, slow={"/extensions.txt": 6, "/installer.exe": 3})
+             "/software_version.txt": b"0.2"}, slow={"/extensions.txt": 6, "/installer.exe": 6})
         cls.installer_log = os.path.join(cls.wine.root, "installer.log")
         cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base)
         cls.wine.env["ORVANEL_TEST_INSTALLER_LOG"] = cls.wine.windows_path(cls.installer_log)
