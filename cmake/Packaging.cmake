@@ -83,8 +83,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded on first use, so dpkg-shlibdeps does not see them; pkexec and polkitd grant the
-# root copy, xdg-open opens the browser.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libssl3, pkexec, polkitd, xdg-utils")
+# root copy, xdg-open opens the browser, and the desktop's MIME database and desktop file
+# cache are refreshed by shared-mime-info's and desktop-file-utils' tools after -i and -r.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libcurl4, libssl3, pkexec, polkitd, xdg-utils, shared-mime-info, desktop-file-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/conffiles
