@@ -90,7 +90,10 @@ bool RecordSeenRelease(ReleaseNumber release) {
     return false;
   if (const auto recorded = ReadRecord(key.get()); recorded && !IsAbove(release, *recorded))
     return true;
-  const std::wstring text = std::to_wstring(release.major) + L"." + std::to_wstring(release.minor);
+  // Widened from the narrow digits: std::to_wstring would bring in MinGW's wide printf,
+  // and with it wide output imports that the XP import list does not vouch for.
+  const std::string digits = std::to_string(release.major) + "." + std::to_string(release.minor);
+  const std::wstring text(digits.begin(), digits.end());
   return RegSetValueExW(key.get(), kValueName, 0, REG_SZ,
                         reinterpret_cast<const BYTE*>(text.c_str()),
                         static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;

@@ -112,7 +112,10 @@ OwnedHandle HoldUsersOwnFolder(const Text& folder, DWORD extraAccess, bool creat
 }
 
 OwnedHandle HoldFolderOfElevatedCopy(const Text& folder, bool createMissing) {
-  const std::wstring dataFolder = WithoutClosingSeparators(DataFolderPath());
+  // The folder this run settled on at its start; asked anew only where none was set.
+  const Text& settled = ProcessDataFolder();
+  const std::wstring dataFolder =
+      WithoutClosingSeparators(settled.empty() ? DataFolderPath() : settled);
   if (!dataFolder.empty() &&
       _wcsicmp(WithoutClosingSeparators(folder).c_str(), dataFolder.c_str()) == 0)
     return HoldUsersOwnFolder(folder, 0, createMissing);
