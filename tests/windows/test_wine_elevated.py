@@ -1,7 +1,8 @@
 """The elevated copy under Wine (where every process is one): it takes its settings only
 from HKLM\\SOFTWARE\\Orvanel while administrators alone can change that key; it follows
 no link that the user made in %APPDATA%\\Orvanel\\ (a folder link, which Wine shows as a
-junction, or a second name of a file elsewhere); and it takes the files it is handed
+junction, or a second name of a file elsewhere), nor works in a data folder that the user
+does not own or may not write; and it takes the files it is handed
 into a folder of its own under %ProgramData%\\Orvanel\\, hashed as written, and starts
 only such a copy. The data folder it works in is the user's as the shell keeps it, whatever
 its caller's environment says, and the machine identifier's MD5 is MD5 (both found without
@@ -313,6 +314,56 @@ class ElevatedCopyUnderWineTest(WineTestCase):
             self.wine.run(["reg", "add", USER_SHELL_FOLDERS, "/v", "AppData", "/t",
                            "REG_EXPAND_SZ", "/d", "%USERPROFILE%\\AppData\\Roaming", "/f"])
             remove_above()
+
+    def test_10a_the_data_folder_must_be_one_the_user_controls(self):
+        # The shell folder names C:\mine\Roaming, which anyone may point elsewhere: at a
+        # folder of another owner, or one the user may not write, the elevated copy takes
+        # nothing there and makes no folder in it. (Wine shows a Unix folder of another
+        # user as owned by someone else, and one without write permission as not writable.)
+        mine = os.path.join(self.wine.prefix, "drive_c", "mine")
+        roaming = os.path.join(mine, "Roaming")
+        orvanel = os.path.join(roaming, "Orvanel")
+        payload = b"MZ" + os.urandom(3000)
+
+        def made(owner=None, mode=0o755, with_data_folder=True):
+            shutil.rmtree(mine, ignore_errors=True)
+            os.makedirs(orvanel if with_data_folder else roaming)
+            changed = orvanel if with_data_folder else roaming
+            if with_data_folder:
+                with open(os.path.join(orvanel, "installer.exe"), "wb") as file:
+                    file.write(payload)
+            if owner is not None:
+                os.chown(changed, owner, -1)
+            os.chmod(changed, mode)
+
+        nobody = 65534
+        cases = [("the user's own folder", {}, 0),
+                 ("a folder of another user", {"owner": nobody}, 3),
+                 ("a folder the user may not write", {"mode": 0o555}, 3)]
+        try:
+            self.assertEqual(self.wine.run(["reg", "add", USER_SHELL_FOLDERS, "/v", "AppData",
+                                            "/t", "REG_SZ", "/d", "C:\\mine\\Roaming",
+                                            "/f"]).returncode, 0)
+            for case, ownership, expected_code in cases:
+                with self.subTest(case):
+                    if "owner" in ownership and os.geteuid() != 0:
+                        self.skipTest("only root can give a folder to another user")
+                    made(**ownership)
+                    copies_before = self.copies_left()
+                    code, _ = self.probe("take", "installer.exe", str(len(payload)))
+                    self.assertEqual(code, expected_code)
+                    self.assertEqual(snapshot(orvanel),
+                                     {} if expected_code == 0 else {"installer.exe": payload})
+                    self.assertEqual(self.new_copies(copies_before), [])
+            if os.geteuid() == 0:
+                with self.subTest("no data folder made in a folder of another user"):
+                    made(owner=nobody, with_data_folder=False)
+                    self.wine.run([self.orvanel, "-i"], timeout=120)
+                    self.assertEqual(os.listdir(roaming), [])
+        finally:
+            self.wine.run(["reg", "add", USER_SHELL_FOLDERS, "/v", "AppData", "/t",
+                           "REG_EXPAND_SZ", "/d", "%USERPROFILE%\\AppData\\Roaming", "/f"])
+            shutil.rmtree(mine, ignore_errors=True)
 
     # The data folder and the digest of the platform layer.
 

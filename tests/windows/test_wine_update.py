@@ -4,8 +4,8 @@ mode the offer of a newer Orvanel downloads the installer through the same dialo
 its signed manifest, and the elevated copy ("-update") takes its own copies into a
 folder of its run's own, %ProgramData%\\Orvanel-copy-<random>\\, checks them and starts
 exactly the installer it checked. A manifest that is not signed with the update key (the
-environment's key included), that is older than the program or not the release the site
-offers, or an installer that is not the one it names, starts nothing. The release is made by
+environment's key included), that is older than the program or than a release an elevated
+copy verified before, or not the release the site offers, or an installer that is not the one it names, starts nothing. The release is made by
 scripts/make-release.sh with the project's test key, whose public half the build carries: the
 programs are given no key."""
 import os
@@ -17,7 +17,7 @@ import time
 import unittest
 
 from winetest import (BUILD_DIR, EXIT_FAILURE, FIXTURES_DIR, HELPERS_DIR, NATIVE_DIR,
-                      LoopbackSite, WineTestCase, require)
+                      SETTINGS_KEY, LoopbackSite, WineTestCase, require)
 
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 WS_SYSMENU = 0x00080000
@@ -310,6 +310,40 @@ class UpdatesUnderWineTest(WineTestCase):
             started = self.started_installers(1)
             self.assertEqual(len(started), 1, started)
             self.assertRegex(started[0], PROTECTED_INSTALLER)
+
+    def highest_release(self):
+        """HighestRelease of the machine-wide settings as reg.exe reads it; None when absent."""
+        result = self.wine.run(["reg", "query", SETTINGS_KEY, "/v", "HighestRelease"])
+        found = re.search(r"HighestRelease\s+REG_SZ\s+(\S+)", result.stdout)
+        return found.group(1) if found else None
+
+    def forget_highest_release(self):
+        self.wine.run(["reg", "delete", SETTINGS_KEY, "/v", "HighestRelease", "/f"])
+        self.assertIsNone(self.highest_release())
+
+    def test_6_older_release_refused_once_a_newer_one_was_verified(self):
+        # 0.3 is above this program and signed: taken on its own (test 5), refused here
+        # once the elevated copy has verified 0.4, whatever the site offers then.
+        self.forget_highest_release()
+        self.addCleanup(self.forget_highest_release)
+        newer = signed_release(self.installer, "0.4", self.private_key,
+                               os.path.join(self.keys, "0.4"))
+        self.offer(newer, b"0.4")
+        self.put_update({name: newer["/" + name] for name in UPDATE_FILES})
+        self.assertEqual(self.wine.run([self.orvanel, "-update"]).returncode, 0)
+        self.assertEqual(len(self.started_installers(1)), 1)
+        self.assertEqual(self.highest_release(), "0.4")
+
+        self.offer(self.release, b"0.3")
+        self.put_update({name: self.release["/" + name] for name in UPDATE_FILES})
+        copies_before = self.copies_left()
+        process = self.wine.start_program([self.orvanel, "-update"])
+        message, buttons = self.wine.message_box("Update Orvanel", IDOK)
+        self.assertEqual(self.wine.finish(process)[0], EXIT_FAILURE)
+        self.assertEqual((message, buttons), (REFUSED, [IDOK]))
+        self.assertEqual(self.started_installers(0), [])
+        self.assertEqual(self.new_copies(copies_before), [])
+        self.assertEqual(self.highest_release(), "0.4")
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -16,6 +16,7 @@
 
 #include "platform/SystemSettings.h"
 #include "platform/win32/NoReparse.h"
+#include "platform/win32/UsersOwnFolder.h"
 #include "platform/win32/WideText.h"
 
 // windows.h maps ReplaceFile to the system's ReplaceFileW; ours is the seam's.
@@ -25,7 +26,7 @@ namespace orvanel::platform {
 namespace {
 
 using win32::FolderPart;
-using win32::HoldRealFolder;
+using win32::HoldFolderOfElevatedCopy;
 using win32::NamePart;
 using win32::OwnedHandle;
 
@@ -67,7 +68,7 @@ bool ParseMode(const char* mode, ModeRequest& request) {
 std::FILE* OpenRealFileAsStream(const Text& path, const char* mode) {
   ModeRequest request;
   if (!ParseMode(mode, request)) return nullptr;
-  const OwnedHandle folder = HoldRealFolder(FolderPart(path));
+  const OwnedHandle folder = HoldFolderOfElevatedCopy(FolderPart(path));
   if (!folder.valid()) return nullptr;
   OwnedHandle file = win32::OpenRealFileIn(folder.get(), NamePart(path), request.access,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE, request.disposition);
@@ -97,7 +98,7 @@ bool ReplaceFile(const Text& source, const Text& target) {
     // Both names in one real folder, held until the rename through the source's handle.
     const Text folderPath = FolderPart(target);
     if (FolderPart(source) != folderPath) return false;
-    const OwnedHandle folder = HoldRealFolder(folderPath);
+    const OwnedHandle folder = HoldFolderOfElevatedCopy(folderPath);
     return folder.valid() &&
            win32::ReplaceRealFileIn(folder.get(), NamePart(source), NamePart(target));
   }
@@ -107,7 +108,7 @@ bool ReplaceFile(const Text& source, const Text& target) {
 
 bool RemoveFile(const Text& path) {
   if (IsElevatedCopy()) {
-    const OwnedHandle folder = HoldRealFolder(FolderPart(path));
+    const OwnedHandle folder = HoldFolderOfElevatedCopy(FolderPart(path));
     return folder.valid() && win32::RemoveRealFileIn(folder.get(), NamePart(path));
   }
   return DeleteFileW(win32::Wide(path)) != 0;

@@ -23,6 +23,7 @@
 #include "platform/win32/OwnedHandle.h"
 #include "platform/win32/RandomName.h"
 #include "platform/win32/Sha256Stream.h"
+#include "platform/win32/UsersOwnFolder.h"
 #include "platform/win32/WideText.h"
 
 namespace orvanel::platform {
@@ -150,7 +151,7 @@ std::optional<ProtectedFile> CopyAndHash(HANDLE source, HANDLE target, uint64_t 
 
 std::optional<ProtectedFile> TakeFromCaller(const Text& name, uint64_t maxBytes) {
   if (!win32::IsPlainFileName(name)) return std::nullopt;
-  const OwnedHandle callerFolder = win32::HoldRealFolder(DataFolderPath());
+  const OwnedHandle callerFolder = win32::HoldUsersOwnFolder(DataFolderPath());
   if (!callerFolder.valid()) return std::nullopt;
   // Shared for reading only: nobody can write the file while it is copied. Opened to be
   // deleted too, so that what goes afterwards is this file, whatever its name leads to then.

@@ -14,6 +14,7 @@
 #include "platform/SystemSettings.h"
 #include "platform/win32/NoReparse.h"
 #include "platform/win32/SystemLibrary.h"
+#include "platform/win32/UsersOwnFolder.h"
 #include "platform/win32/WideText.h"
 
 namespace orvanel::platform {
@@ -104,8 +105,9 @@ bool EnsureFolder(const Text& path) {
   if (folder.empty()) return false;
   // An elevated copy makes each missing folder relative to the real folder above it and
   // takes no junction or symbolic link on the way: the caller who made one could send
-  // the copy's files anywhere. The user's own process may.
-  if (IsElevatedCopy()) return win32::HoldRealFolder(folder, 0, true).valid();
+  // the copy's files anywhere; and it makes the data folder only where the user could.
+  // The user's own process may.
+  if (IsElevatedCopy()) return win32::HoldFolderOfElevatedCopy(folder, true).valid();
   const DWORD attributes = GetFileAttributesW(Wide(folder));
   if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const size_t separator = folder.find_last_of(u"\\/");

@@ -7,6 +7,7 @@
 #include "platform/SystemSettings.h"
 #include "platform/win32/NoReparse.h"
 #include "platform/win32/RandomName.h"
+#include "platform/win32/UsersOwnFolder.h"
 #include "platform/win32/WideText.h"
 
 namespace orvanel::platform {
@@ -29,7 +30,7 @@ bool CreateNewFile(const win32::OwnedHandle& folder, const Text& path) {
 Text CreateUniqueFile(const Text& pathPrefix) {
   win32::OwnedHandle folder;
   if (IsElevatedCopy()) {
-    folder = win32::HoldRealFolder(win32::FolderPart(pathPrefix));
+    folder = win32::HoldFolderOfElevatedCopy(win32::FolderPart(pathPrefix));
     if (!folder.valid()) return Text();
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
