@@ -28,43 +28,48 @@ std::string MachineName(int i) {
   return name;
 }
 
-ReportStore OpenStore() {
+ReportStore OpenStore(size_t batchEntries = ReportStore::kBatchEntries) {
   std::string error;
-  std::optional<ReportStore> store = ReportStore::Open("", error);
+  std::optional<ReportStore> store = ReportStore::Open("", error, batchEntries);
   EXPECT_TRUE(store.has_value()) << error;
   return std::move(*store);
 }
 
 TEST(ReportStoreTest, TheLastReportOfAMachineDecidesWhetherItIsListed) {
-  ReportStore store = OpenStore();
-  int64_t sequence = 0;
-  const int64_t t = 1797118200;
-  // a: installed, then removed. b: removed, then installed again.
-  // c: removed and installed in the same second: the later line wins.
-  // d: the install's line comes later but its time is earlier (logs read out of order).
-  ASSERT_TRUE(store.Add(Usage(MachineName(0xa), Action::Install, t), ++sequence));
-  ASSERT_TRUE(store.Add(Usage(MachineName(0xa), Action::Uninstall, t + 60), ++sequence));
-  ASSERT_TRUE(store.Add(Usage(MachineName(0xb), Action::Uninstall, t), ++sequence));
-  ASSERT_TRUE(store.Add(Usage(MachineName(0xb), Action::Install, t + 1, "6"), ++sequence));
-  ASSERT_TRUE(store.Add(Usage(MachineName(0xc), Action::Uninstall, t + 5), ++sequence));
-  ASSERT_TRUE(store.Add(Usage(MachineName(0xc), Action::Install, t + 5), ++sequence));
-  ASSERT_TRUE(store.Add(Usage(MachineName(0xd), Action::Uninstall, t + 10), ++sequence));
-  ASSERT_TRUE(store.Add(Usage(MachineName(0xd), Action::Install, t + 9), ++sequence));
-  ASSERT_TRUE(store.Flush());
-  const std::vector<InstalledMachine> machines = store.InstalledMachines(10);
-  ASSERT_EQ(machines.size(), 2u);
-  EXPECT_EQ(machines[0].machine, MachineName(0xc));
-  EXPECT_EQ(machines[1].machine, MachineName(0xb));
-  EXPECT_EQ(machines[1].unixSeconds, t + 1);
-  EXPECT_EQ(machines[1].data, "6");
-  EXPECT_EQ(store.InstalledMachineCount(), 2);
-  EXPECT_EQ(store.InstalledMachines(1).size(), 1u);
-  EXPECT_EQ(store.LastError(), "");
+  // In one batch, and with every report written on its own (the database decides).
+  for (const size_t batchEntries : {ReportStore::kBatchEntries, size_t{1}}) {
+    ReportStore store = OpenStore(batchEntries);
+    int64_t sequence = 0;
+    const int64_t t = 1797118200;
+    // a: installed, then removed. b: removed, then installed again.
+    // c: removed and installed in the same second: the later line wins.
+    // d: the install's line comes later but its time is earlier (logs read out of order).
+    ASSERT_TRUE(store.Add(Usage(MachineName(0xa), Action::Install, t), ++sequence));
+    ASSERT_TRUE(store.Add(Usage(MachineName(0xa), Action::Uninstall, t + 60), ++sequence));
+    ASSERT_TRUE(store.Add(Usage(MachineName(0xb), Action::Uninstall, t), ++sequence));
+    ASSERT_TRUE(store.Add(Usage(MachineName(0xb), Action::Install, t + 1, "6"), ++sequence));
+    ASSERT_TRUE(store.Add(Usage(MachineName(0xc), Action::Uninstall, t + 5), ++sequence));
+    ASSERT_TRUE(store.Add(Usage(MachineName(0xc), Action::Install, t + 5), ++sequence));
+    ASSERT_TRUE(store.Add(Usage(MachineName(0xd), Action::Uninstall, t + 10), ++sequence));
+    ASSERT_TRUE(store.Add(Usage(MachineName(0xd), Action::Install, t + 9), ++sequence));
+    ASSERT_TRUE(store.Flush());
+    const std::vector<InstalledMachine> machines = store.InstalledMachines(10);
+    ASSERT_EQ(machines.size(), 2u) << batchEntries;
+    EXPECT_EQ(machines[0].machine, MachineName(0xc)) << batchEntries;
+    EXPECT_EQ(machines[1].machine, MachineName(0xb));
+    EXPECT_EQ(machines[1].unixSeconds, t + 1);
+    EXPECT_EQ(machines[1].data, "6");
+    EXPECT_EQ(store.InstalledMachineCount(), 2);
+    EXPECT_EQ(store.InstalledMachines(1).size(), 1u);
+    EXPECT_EQ(store.LastError(), "");
+  }
 }
 
 TEST(ReportStoreTest, CountsAddUpAcrossManyBatches) {
-  ReportStore store = OpenStore();
-  constexpr int kMachines = 50000;  // several batches' worth of distinct machines
+  // Batches of a thousand entries: a machine's reports and a key's counts meet in the
+  // database, written by different batches.
+  ReportStore store = OpenStore(1000);
+  constexpr int kMachines = 20000;
   int64_t sequence = 0;
   const int64_t day = 86400;
   for (int i = 0; i < kMachines; ++i)

@@ -10,9 +10,6 @@
 namespace orvanel::report {
 namespace {
 
-// Entries the batch holds before it is written: a few megabytes at the fields' bounds.
-constexpr size_t kBatchEntries = 65536;
-
 constexpr const char* kSchema = R"sql(
   CREATE TABLE per_day(key TEXT NOT NULL, action INTEGER NOT NULL, n INTEGER NOT NULL,
                        PRIMARY KEY(key, action)) WITHOUT ROWID;
@@ -58,7 +55,8 @@ class Statement {
 
 }  // namespace
 
-std::optional<ReportStore> ReportStore::Open(const std::string& path, std::string& error) {
+std::optional<ReportStore> ReportStore::Open(const std::string& path, std::string& error,
+                                             size_t batchEntries) {
   if (!path.empty()) {
     // Made here, empty (which SQLite takes as a new database), so that none is reused.
     const int made = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -77,7 +75,7 @@ std::optional<ReportStore> ReportStore::Open(const std::string& path, std::strin
     sqlite3_close(db);
     return std::nullopt;
   }
-  ReportStore store(db);
+  ReportStore store(db, batchEntries);
   // A report's database is made again from its logs, so it need not survive a crash.
   // The cache is bounded (64 MiB): beyond it the database lives in its file.
   if (!store.Execute("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536;") ||
@@ -90,12 +88,12 @@ std::optional<ReportStore> ReportStore::Open(const std::string& path, std::strin
 
 ReportStore::ReportStore(ReportStore&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
+      batchEntries_(other.batchEntries_),
       error_(std::move(other.error_)),
       perDay_(std::move(other.perDay_)),
       perSoftware_(std::move(other.perSoftware_)),
       perData_(std::move(other.perData_)),
       machines_(std::move(other.machines_)),
-      batched_(other.batched_),
       lastDayNumber_(other.lastDayNumber_),
       lastDay_(std::move(other.lastDay_)) {}
 
@@ -128,7 +126,7 @@ bool ReportStore::Add(const UsageReport& report, int64_t sequence) {
       (report.unixSeconds == last.unixSeconds && sequence > last.sequence)) {
     last = LastReport{report.unixSeconds, sequence, report.action, report.software, report.data};
   }
-  if (perDay_.size() + perSoftware_.size() + perData_.size() + machines_.size() < kBatchEntries)
+  if (perDay_.size() + perSoftware_.size() + perData_.size() + machines_.size() < batchEntries_)
     return true;
   return Flush();
 }

@@ -38,9 +38,13 @@ struct InstalledMachine {
 
 class ReportStore {
  public:
+  // Entries the batch holds before it is written: a few tens of megabytes at most.
+  static constexpr size_t kBatchEntries = 65536;
+
   // Opens a new database: a temporary one when `path` is empty; a named file must not
   // exist yet, so that no log is ever counted twice. Fails with `error` set.
-  static std::optional<ReportStore> Open(const std::string& path, std::string& error);
+  static std::optional<ReportStore> Open(const std::string& path, std::string& error,
+                                         size_t batchEntries = kBatchEntries);
   ReportStore(ReportStore&& other) noexcept;
   ReportStore& operator=(ReportStore&&) = delete;
   ~ReportStore();
@@ -60,7 +64,7 @@ class ReportStore {
   const std::string& LastError() const { return error_; }
 
  private:
-  explicit ReportStore(sqlite3* db) : db_(db) {}
+  ReportStore(sqlite3* db, size_t batchEntries) : db_(db), batchEntries_(batchEntries) {}
   bool Execute(const char* sql);
   std::vector<CountRow> CountsOf(const char* table, const char* order) const;
   bool Fail(const char* what) const;
@@ -84,10 +88,10 @@ class ReportStore {
   bool FlushMachines();
 
   sqlite3* db_ = nullptr;
+  size_t batchEntries_;
   mutable std::string error_;
   CountBatch perDay_, perSoftware_, perData_;
   std::unordered_map<std::string, LastReport> machines_;
-  size_t batched_ = 0;
   // The day of the last report's second, which is nearly always the next one's too.
   int64_t lastDayNumber_ = INT64_MIN;
   std::string lastDay_;
