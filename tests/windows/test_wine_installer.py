@@ -280,12 +280,14 @@ class InstallerTestCase(WineTestCase):
         self.assertIn(f"Orvanel now opens {opens} file types that nothing else on this computer "
                       f"opened, and is offered under Open with for {offered}.", finish_texts)
 
-    def assert_silent_uninstall_without_catalogue(self, ignore_list):
-        """The data folder loses its catalogue (another administrator, or a cleared
-        folder); the silent uninstall still ends by itself, shows no window, and leaves
-        the machine as before the first install but for the user's ignore list."""
+    def remove_catalogue_from_data_folder(self):
+        """As another administrator's data folder, or one the user cleared."""
         for name in ("extensions.txt", "data_version.txt"):
             os.remove(os.path.join(self.data_folder, name))
+
+    def assert_silent_uninstall_leaves_the_user_choices(self, ignore_list):
+        """The silent uninstall ends by itself, shows no window, and leaves the machine
+        as before the first install but for the user's ignore list."""
         started = time.time()
         self.assertEqual(self.uninstall(self.program_files), 0)
         # No box waited for anyone: none is left, and the uninstall did not stall.
@@ -567,7 +569,8 @@ class InstallerUnderWineTest(InstallerTestCase):
         self.assertNotIn(".orvnew", classes)
         self.assert_finish_counts(texts["finish"], CARRIED_CATALOGUE)
         self.assertEqual(self.files_under(self.program_files), INSTALLED_FILES)
-        self.assert_silent_uninstall_without_catalogue(b"orvx\r\n")
+        self.remove_catalogue_from_data_folder()
+        self.assert_silent_uninstall_leaves_the_user_choices(b"orvx\r\n")
 
 
 class PagesAndSilentUninstallTest(InstallerTestCase):
@@ -576,7 +579,8 @@ class PagesAndSilentUninstallTest(InstallerTestCase):
     install through its pages, then an upgrade through its pages, a screenshot of each
     page kept; the licence and the notices installed with the programs; then the data
     folder loses its catalogue and the silent uninstall still ends by itself, shows no
-    window and leaves only the user's ignore list."""
+    window and leaves only the user's ignore list; then the same after a silent install
+    that reaches the site."""
     prefix_name = "installer-pages"
 
     @classmethod
@@ -586,7 +590,7 @@ class PagesAndSilentUninstallTest(InstallerTestCase):
         cls.release_b = cls.make_installer("b", "99.1", cls.make_release_b_programs(),
                                            "printer_library_complete")
 
-    def test_install_and_upgrade_through_the_pages_then_silent_uninstall(self):
+    def test_pages_of_install_and_upgrade_then_silent_uninstalls(self):
         os.makedirs(self.data_folder, exist_ok=True)
         ignore_list = b"orvx\r\n"
         with open(os.path.join(self.data_folder, "ignore.txt"), "wb") as file:
@@ -613,7 +617,14 @@ class PagesAndSilentUninstallTest(InstallerTestCase):
         # Tracking stayed off through the upgrade: nothing was reported.
         self.assertEqual(self.class_key().get("private"), '"1"')
         self.assertEqual(analytics(self.requests()), [])
-        self.assert_silent_uninstall_without_catalogue(ignore_list)
+        self.remove_catalogue_from_data_folder()
+        self.assert_silent_uninstall_leaves_the_user_choices(ignore_list)
+
+        # An install that reaches the site registers the site's catalogue; its silent
+        # uninstall leaves the same.
+        self.assertEqual(self.install(self.release_a, "/NOREPORTS"), 0)
+        self.assertEqual(self.wine.export()[".orvnew"][""], '"Orvanel"')
+        self.assert_silent_uninstall_leaves_the_user_choices(ignore_list)
 
 
 if __name__ == "__main__":
