@@ -2,7 +2,8 @@
 ; install that cannot reach the download site still registers the release's file
 ; types, and an uninstall always knows which extensions to take back. Both are
 ; installed beside the programs and copied into the user's data folder (where
-; Orvanel.exe -i and -r read them) when that has none or an older one.
+; Orvanel.exe -i and -r read them) when that has none or an older one; a newer one
+; that -i fetched takes their place beside the programs.
 
 !define DATA_FOLDER "$APPDATA\${PRODUCT}"
 ; Longest catalogue line that can be an extension, as Orvanel's own reader takes them.
@@ -174,6 +175,28 @@ Function PlaceCarriedCatalogue
   CreateDirectory "${DATA_FOLDER}"
   CopyFiles /SILENT "$INSTDIR\extensions.txt" "${DATA_FOLDER}"
   CopyFiles /SILENT "$INSTDIR\data_version.txt" "${DATA_FOLDER}"
+FunctionEnd
+
+; After Orvanel.exe -i: when the data folder's catalogue is newer than the one beside
+; the programs (-i fetched it from the site), it takes that one's place, so that an
+; uninstall whose data folder has lost its catalogue still takes back every type that
+; was registered from it.
+Function KeepRegisteredCatalogue
+  Call DataFolderUsable
+  ${If} $0 != "1"
+  ${OrIfNot} ${FileExists} "${DATA_FOLDER}\extensions.txt"
+    Return
+  ${EndIf}
+  Push "${DATA_FOLDER}\data_version.txt"
+  Call ReadDataVersion
+  Pop $1
+  Push "$INSTDIR\data_version.txt"
+  Call ReadDataVersion
+  Pop $2
+  ${If} $1 > $2
+    CopyFiles /SILENT "${DATA_FOLDER}\extensions.txt" "$INSTDIR"
+    CopyFiles /SILENT "${DATA_FOLDER}\data_version.txt" "$INSTDIR"
+  ${EndIf}
 FunctionEnd
 
 ; After Orvanel.exe -i: how many of the data folder's catalogue's types now open with

@@ -341,6 +341,7 @@ Section "${PRODUCT}" SectionProgram
   StrCpy $Registered "1"
   !insertmacro Say "Registering ${PRODUCT} for the file types that nothing else opens"
   !insertmacro RunStep '"$INSTDIR\Orvanel.exe" -i' "${PRODUCT} could not register itself as the program for unknown file types"
+  Call KeepRegisteredCatalogue
 !ifdef DUVESSA_LIBRARY
   !insertmacro Say "Setting up the PDF printer"
   !insertmacro RunStep '"$INSTDIR\duvessa_printer.exe" install' "The PDF printer could not be set up"

@@ -399,9 +399,12 @@ class InstallerUnderWineTest(InstallerTestCase):
         classes = self.wine.export()
         self.assertEqual(classes["orvanel\\shell\\open\\command"][""],
                          f'"\\"{folder}\\\\Orvanel.exe\\" \\"%1\\""')
-        # The site's catalogue is newer than the carried one: it is the one registered.
+        # The site's catalogue is newer than the carried one: it is the one registered,
+        # and the one kept beside the programs for the uninstall.
         self.assertEqual(classes[".orvnew"][""], '"Orvanel"')
         self.assertNotIn(".orvcarried", classes)
+        with open(os.path.join(self.program_files, "extensions.txt"), "rb") as file:
+            self.assertEqual(file.read(), self.site_catalogue)
         self.assertNotIn("private", classes["orvanel"])
         reports = analytics(self.requests())
         self.assertEqual(len(reports), 1, reports)
@@ -580,7 +583,7 @@ class PagesAndSilentUninstallTest(InstallerTestCase):
     page kept; the licence and the notices installed with the programs; then the data
     folder loses its catalogue and the silent uninstall still ends by itself, shows no
     window and leaves only the user's ignore list; then the same after a silent install
-    that reaches the site."""
+    that reaches the site, whose catalogue the data folder loses too."""
     prefix_name = "installer-pages"
 
     @classmethod
@@ -620,10 +623,12 @@ class PagesAndSilentUninstallTest(InstallerTestCase):
         self.remove_catalogue_from_data_folder()
         self.assert_silent_uninstall_leaves_the_user_choices(ignore_list)
 
-        # An install that reaches the site registers the site's catalogue; its silent
-        # uninstall leaves the same.
+        # An install that reaches the site registers the site's catalogue and keeps it
+        # beside the programs: its silent uninstall leaves the same, even when the data
+        # folder has lost that catalogue.
         self.assertEqual(self.install(self.release_a, "/NOREPORTS"), 0)
         self.assertEqual(self.wine.export()[".orvnew"][""], '"Orvanel"')
+        self.remove_catalogue_from_data_folder()
         self.assert_silent_uninstall_leaves_the_user_choices(ignore_list)
 
 
