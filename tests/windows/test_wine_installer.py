@@ -1,5 +1,7 @@
-"""The amd64 installer (installer/Orvanel.nsi) under Wine, made here with makensis from
-this build's programs and the stand-in printer library: a failing step leaves a
+"""The installer (installer/Orvanel.nsi) under Wine, made here with makensis from this
+build's programs and the stand-in printer library. PagesAndSilentUninstallTest is the
+lean run for the emulated x86 build (its pages, an upgrade's, and silent uninstalls);
+InstallerUnderWineTest, the amd64 run and this file's default: a failing step leaves a
 first-time machine as it was; silent install into a chosen folder or Program Files
 with the Apps & Features entry, the tracking choice and the reports at the site; the
 shell opens a file of the catalogue in Orvanel's prompt; an upgrade in place that waits
