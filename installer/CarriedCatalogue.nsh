@@ -2,7 +2,8 @@
 ; install that cannot reach the download site still registers the release's file
 ; types, and an uninstall always knows which extensions to take back. Both are
 ; installed beside the programs and copied into the user's data folder (where
-; Orvanel.exe -i and -r read them) when that has none or an older one.
+; Orvanel.exe -i and -r read them) when that has none or an older one; a newer one
+; that -i fetched takes their place beside the programs.
 
 !define DATA_FOLDER "$APPDATA\${PRODUCT}"
 ; Longest catalogue line that can be an extension, as Orvanel's own reader takes them.
@@ -176,8 +177,38 @@ Function PlaceCarriedCatalogue
   CopyFiles /SILENT "$INSTDIR\data_version.txt" "${DATA_FOLDER}"
 FunctionEnd
 
+; After Orvanel.exe -i: when the data folder's catalogue is newer than the one beside
+; the programs (-i fetched it from the site), it takes that one's place, so that an
+; uninstall whose data folder has lost its catalogue still takes back every type that
+; was registered from it.
+Function KeepRegisteredCatalogue
+  Call DataFolderUsable
+  ${If} $0 != "1"
+  ${OrIfNot} ${FileExists} "${DATA_FOLDER}\extensions.txt"
+    Return
+  ${EndIf}
+  Push "${DATA_FOLDER}\data_version.txt"
+  Call ReadDataVersion
+  Pop $1
+  Push "$INSTDIR\data_version.txt"
+  Call ReadDataVersion
+  Pop $2
+  ${If} $1 > $2
+    CopyFiles /SILENT "${DATA_FOLDER}\extensions.txt" "$INSTDIR"
+    CopyFiles /SILENT "${DATA_FOLDER}\data_version.txt" "$INSTDIR"
+  ${EndIf}
+FunctionEnd
+
 ; After Orvanel.exe -i: how many of the data folder's catalogue's types now open with
 ; Orvanel ($R3) and list it under Open with ($R4); $R5 = "1" when there was no catalogue.
+; A type is counted once however often the catalogue lists it (in any letter case):
+; the extensions already counted are names of values in a volatile key of the user's
+; own, which the registry compares as it compares the extension keys themselves.
+!define COUNTED_KEY "Software\${PRODUCT} Setup counted types"
+!define REG_OPTION_VOLATILE 1
+!define KEY_SET_VALUE 0x0002
+!define USER_ROOT_KEY 0x80000001  ; HKEY_CURRENT_USER
+
 Function CountRegisteredTypes
   StrCpy $R3 0
   StrCpy $R4 0
@@ -188,11 +219,22 @@ Function CountRegisteredTypes
     StrCpy $R5 "1"
     Return
   ${EndIf}
+  DeleteRegKey HKCU "${COUNTED_KEY}"  ; one left by a run that was cut short
+  System::Call 'advapi32::RegCreateKeyExW(p ${USER_ROOT_KEY}, w "${COUNTED_KEY}", i 0, p 0, i ${REG_OPTION_VOLATILE}, i ${KEY_SET_VALUE}, p 0, *p .r1, p 0) i .r0'
+  ${If} $0 = 0
+    System::Call 'advapi32::RegCloseKey(p r1)'
+  ${EndIf}
   ${Do}
     Call NextExtension
     ${If} $R7 == ""
       ${Break}
     ${EndIf}
+    ClearErrors
+    ReadRegStr $R8 HKCU "${COUNTED_KEY}" "$R7"
+    ${IfNot} ${Errors}
+      ${Continue}
+    ${EndIf}
+    WriteRegStr HKCU "${COUNTED_KEY}" "$R7" ""
     ClearErrors
     ReadRegStr $R8 HKCR ".$R7\OpenWithProgids" "${PRODUCT}"
     ${IfNot} ${Errors}
@@ -204,6 +246,7 @@ Function CountRegisteredTypes
     ${EndIf}
   ${Loop}
   FileClose $R6
+  DeleteRegKey HKCU "${COUNTED_KEY}"
 FunctionEnd
 
 ; Before Orvanel.exe -r: a data folder without a catalogue (another administrator's,

@@ -341,6 +341,7 @@ Section "${PRODUCT}" SectionProgram
   StrCpy $Registered "1"
   !insertmacro Say "Registering ${PRODUCT} for the file types that nothing else opens"
   !insertmacro RunStep '"$INSTDIR\Orvanel.exe" -i' "${PRODUCT} could not register itself as the program for unknown file types"
+  Call KeepRegisteredCatalogue
 !ifdef DUVESSA_LIBRARY
   !insertmacro Say "Setting up the PDF printer"
   !insertmacro RunStep '"$INSTDIR\duvessa_printer.exe" install' "The PDF printer could not be set up"
@@ -350,15 +351,20 @@ Section "${PRODUCT}" SectionProgram
   Call WriteUninstallEntry
   Call PutTrackingShortcuts
 
+  ; The finish page says it in a sentence; the log, whose lines end at its edge, in
+  ; short ones.
   Call CountRegisteredTypes
   ${If} $R5 == "1"
     StrCpy $FinishText "No file type could be registered: there was no catalogue of file types to read."
+    !insertmacro Say "No file type could be registered: there was no catalogue to read."
   ${ElseIf} $R4 = 0
     StrCpy $FinishText "No file type could be registered: the catalogue lists none that ${PRODUCT} may take, or Windows refused every change."
+    !insertmacro Say "No file type could be registered."
   ${Else}
     StrCpy $FinishText "${PRODUCT} now opens $R3 file types that nothing else on this computer opened, and is offered under Open with for $R4."
+    !insertmacro Say "${PRODUCT} now opens $R3 file types that nothing else on this computer opened."
+    !insertmacro Say "${PRODUCT} is offered under Open with for $R4 file types."
   ${EndIf}
-  !insertmacro Say "$FinishText"
   StrCpy $FinishText "$FinishText$\r$\n$\r$\nWhen you open a file of such a type, ${PRODUCT} offers to search the web for software for it, to read about the type, or to open it with a program you have."
 SectionEnd
 

@@ -3,6 +3,7 @@
 ; Start menu's two shortcuts change the choice later.
 
 Var ReportsBox
+Var LinkFont
 
 Function ReportsPage
   !insertmacro MUI_HEADER_TEXT "Tracking" "Choose whether ${PRODUCT} tells its makers how it is used."
@@ -17,6 +18,13 @@ Function ReportsPage
   Pop $0
   ${NSD_CreateLink} 0 76u 100% 10u "Privacy statement ($InfoSite/privacy)"
   Pop $0
+  ; Blue and underlined, as links are. The colour is the control's own: the blue that
+  ; nsDialogs sets while drawing does not reach the text under Wine, which draws it grey.
+  SetCtlColors $0 0000FF transparent
+  ${If} $LinkFont == ""  ; made once, however often the page is shown
+    CreateFont $LinkFont "$(^Font)" "$(^FontSize)" 400 /UNDERLINE
+  ${EndIf}
+  SendMessage $0 ${WM_SETFONT} $LinkFont 1
   ${NSD_OnClick} $0 OpenPrivacyStatement
   ${NSD_CreateCheckbox} 0 94u 100% 12u "&Turn tracking on"
   Pop $ReportsBox

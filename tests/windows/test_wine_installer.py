@@ -1,5 +1,7 @@
-"""The amd64 installer (installer/Orvanel.nsi) under Wine, made here with makensis from
-this build's programs and the stand-in printer library: a failing step leaves a
+"""The installer (installer/Orvanel.nsi) under Wine, made here with makensis from this
+build's programs and the stand-in printer library. PagesAndSilentUninstallTest is the
+lean run for the emulated x86 build (its pages, an upgrade's, and silent uninstalls);
+InstallerUnderWineTest, the amd64 run and this file's default: a failing step leaves a
 first-time machine as it was; silent install into a chosen folder or Program Files
 with the Apps & Features entry, the tracking choice and the reports at the site; the
 shell opens a file of the catalogue in Orvanel's prompt; an upgrade in place that waits
@@ -34,9 +36,17 @@ UNINSTALL_CALLS = "loaded\nRemovePrinter(0)\n"
 RELEASE_B_MARK = b"\0release B of the installer test\0"
 # The catalogue the installers carry: older than the site's (4), so that an install
 # that reaches the site registers the site's.
-CARRIED_CATALOGUE = b"extensions\r\norvcarried\r\norvx\\shell\r\n" + b"x" * 300 + b"\r\norvboth\r\n"
+# It lists a type twice, once in capitals.
+CARRIED_CATALOGUE = (b"extensions\r\norvcarried\r\norvx\\shell\r\n" + b"x" * 300 +
+                     b"\r\norvboth\r\nORVBOTH\r\n")
 CARRIED_DATA_VERSION = b"3\r\n"
 ARCH = {"x86_64": "amd64", "i686": "x86"}[WINE_ARCH]
+# The pages of a fresh install and of an upgrade (which keeps its folder), each told by a
+# text of the installer's window: its button, else its header.
+FRESH_INSTALL_PAGES = [("welcome", "&Next >"), ("licence", "License Agreement"),
+                       ("folder", "Choose Install Location"), ("tracking", "Tracking")]
+UPGRADE_PAGES = [("welcome", "&Next >"), ("licence", "License Agreement"),
+                 ("tracking", "Tracking")]
 # What an install puts into its folder (the printer library with it).
 INSTALLED_FILES = ["DuvessaInstall.dll", "LICENSE.txt", "Orvanel.exe", "THIRD-PARTY-NOTICES.txt",
                    "data_version.txt", "duvessa_printer.exe", "extensions.txt", "uninstall.exe"]
@@ -46,8 +56,24 @@ def analytics(requests):
     return [r for r in requests if r.startswith("/analytics/")]
 
 
-class InstallerUnderWineTest(WineTestCase):
-    prefix_name = "installer"
+def catalogue_extensions(catalogue):
+    """The extensions of a catalogue's bytes, as Orvanel reads them: one a line, without
+    the header, empty lines, lines over 259 bytes and lines with a backslash or a
+    control character."""
+    found = []
+    for line in catalogue.split(b"\n"):
+        line = line[:-1] if line.endswith(b"\r") else line
+        if not line or line == b"extensions" or len(line) > 259 or b"\\" in line or \
+                any(byte < 0x20 or 0x7F <= byte <= 0x9F for byte in line):
+            continue
+        found.append(line.decode("latin-1"))
+    return found
+
+
+class InstallerTestCase(WineTestCase):
+    """A prefix whose machine settings name a loopback site, the catalogue the test's
+    installers carry and the stand-in printer library's record; making installers,
+    running them, their uninstallers and their pages, and reading what they changed."""
 
     @classmethod
     def setUpClass(cls):
@@ -56,14 +82,10 @@ class InstallerUnderWineTest(WineTestCase):
         cls.work = os.path.join(cls.wine.root, "work")
         os.makedirs(cls.work)
         with open(os.path.join(FIXTURES_DIR, "extensions.txt"), "rb") as file:
-            catalogue = file.read()
-        cls.site = LoopbackSite({"/extensions.txt": catalogue, "/data_version.txt": b"4",
+            cls.site_catalogue = file.read()
+        cls.site = LoopbackSite({"/extensions.txt": cls.site_catalogue, "/data_version.txt": b"4",
                                  "/software_version.txt": cls.version.encode()})
-        # Updates must be signed with the release key of this test.
-        cls.release_key, public_key = make_key_pair(os.path.join(cls.wine.root, "keys"))
-        with open(public_key, encoding="ascii") as file:
-            cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base,
-                                          update_key=file.read())
+        cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base)
         cls.carried = os.path.join(cls.work, "carried")
         os.makedirs(cls.carried)
         for name, data in (("extensions.txt", CARRIED_CATALOGUE),
@@ -73,10 +95,13 @@ class InstallerUnderWineTest(WineTestCase):
         cls.calls = os.path.join(cls.work, "printer-calls.txt")
         cls.wine.env.update({"DUVESSA_TEST_CALLS": cls.wine.windows_path(cls.calls),
                              "DUVESSA_TEST_IS_INSTALLED": "1", "DUVESSA_TEST_RESULT": "0"})
+        cls.program_files = os.path.join(cls.wine.prefix, "drive_c", "Program Files", "Orvanel")
+        cls.data_folder = os.path.join(cls.wine.appdata(), "Orvanel")
+        cls.first_time = cls.machine_state()
 
-        cls.cert, key = make_signing_certificate(cls.work)
-        cls.release_a = cls.make_installer("a", cls.version, BUILD_DIR, "printer_library_complete",
-                                           SIGN_CERT=cls.cert, SIGN_KEY=key)
+    @classmethod
+    def make_release_b_programs(cls):
+        """The folder of the newer release's programs: this build's, marked."""
         programs_b = os.path.join(cls.work, "programs-b")
         os.makedirs(programs_b)
         for name in ("Orvanel.exe", "duvessa_printer.exe"):
@@ -84,18 +109,7 @@ class InstallerUnderWineTest(WineTestCase):
                 data = source.read()
             with open(os.path.join(programs_b, name), "wb") as target:
                 target.write(data + RELEASE_B_MARK)  # bytes after the image: still runs
-        cls.programs_b = programs_b
-        cls.release_b = cls.make_installer("b", "99.1", programs_b, "printer_library_complete")
-        cls.release_b_impatient = cls.make_installer("b-impatient", "99.1", programs_b,
-                                                     "printer_library_complete", WAIT_SECONDS=2)
-        cls.failing_printer = cls.make_installer("failing-printer", cls.version, BUILD_DIR,
-                                                 "printer_library_no_install")
-
-        cls.program_files = os.path.join(cls.wine.prefix, "drive_c", "Program Files", "Orvanel")
-        cls.data_folder = os.path.join(cls.wine.appdata(), "Orvanel")
-        cls.docs = os.path.join(cls.wine.root, "Docs")
-        os.makedirs(cls.docs)
-        cls.first_time = cls.machine_state()
+        return programs_b
 
     @classmethod
     def tearDownClass(cls):
@@ -212,6 +226,103 @@ class InstallerUnderWineTest(WineTestCase):
             with self.subTest(part=part):
                 self.assertEqual(state[part], expected[part])
 
+    def screenshot(self, name):
+        """A screenshot of the display; xwd now and then fails while a page is being
+        drawn: it is taken again a moment later."""
+        for _ in range(2):
+            try:
+                return self.wine.screenshot(name)
+            except subprocess.CalledProcessError:
+                time.sleep(1)
+        return self.wine.screenshot(name)
+
+    def installer_window(self, expected_text, seconds=60):
+        """The controls of the installer's window (or its message box) once one of its
+        direct controls reads `expected_text`. Modern UI captions its pages "Orvanel
+        Setup" or, with a blank sub-caption, "Orvanel Setup "."""
+        deadline = time.time() + seconds * self.wine.slowdown
+        out = ""
+        while time.time() < deadline:
+            for caption in ("Orvanel Setup", "Orvanel Setup "):
+                code, out = self.wine.driver("show", caption, "500")
+                if code == 0 and expected_text in out:
+                    return caption, out
+            time.sleep(0.5)
+        picture = self.wine.screenshot("installer-not-shown")
+        raise AssertionError(f"the installer never showed {expected_text!r} (last seen: "
+                             f"{out!r}; the display: {picture})")
+
+    def drive_pages(self, pages, picture_prefix):
+        """Goes through the installer's pages with Next, from `pages` ((name, a text of the
+        window that tells the page)) to the progress page, kept until Next, and the
+        finish page; a screenshot of each, named installer-<picture_prefix><name>. The
+        texts of the welcome and finish pages (nested pages' too): {name: texts}."""
+        texts = {}
+        for name, text in pages + [("progress", "Installation Complete"), ("finish", "&Finish")]:
+            caption, _ = self.installer_window(text, seconds=180 if name == "progress" else 60)
+            time.sleep(1)  # a window just shown is drawn a moment later
+            self.screenshot(f"installer-{picture_prefix}{name}")
+            if name in ("welcome", "finish"):
+                code, texts[name] = self.wine.driver("texts", caption)
+                self.assertEqual(code, 0)
+            self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
+        return texts
+
+    def assert_finish_counts(self, finish_texts, catalogue):
+        """The finish page counts each file type of the catalogue once, however often
+        and in whatever letter case the catalogue lists it: the types whose extension
+        key now names Orvanel, and those that list it under Open with."""
+        listed = catalogue_extensions(catalogue)
+        types = {extension.lower() for extension in listed}
+        self.assertLess(len(types), len(listed), "the catalogue repeats no type")
+        classes = self.wine.export()
+        opens = sum(classes.get("." + t, {}).get("") == '"Orvanel"' for t in types)
+        offered = sum("orvanel" in classes.get(f".{t}\\openwithprogids", {}) for t in types)
+        self.assertGreater(opens, 0)
+        self.assertIn(f"Orvanel now opens {opens} file types that nothing else on this computer "
+                      f"opened, and is offered under Open with for {offered}.", finish_texts)
+
+    def remove_catalogue_from_data_folder(self):
+        """As another administrator's data folder, or one the user cleared."""
+        for name in ("extensions.txt", "data_version.txt"):
+            os.remove(os.path.join(self.data_folder, name))
+
+    def assert_silent_uninstall_leaves_the_user_choices(self, ignore_list):
+        """The silent uninstall ends by itself, shows no window, and leaves the machine
+        as before the first install but for the user's ignore list."""
+        started = time.time()
+        self.assertEqual(self.uninstall(self.program_files), 0)
+        # No box waited for anyone: none is left, and the uninstall did not stall.
+        self.assertEqual(self.wine.driver("gone", "Error", "0")[0], 0)
+        self.assertLess(time.time() - started, 120 * self.wine.slowdown)
+        self.assertFalse(os.path.exists(self.program_files))
+        self.assert_first_time_machine(["ignore.txt"])
+        with open(os.path.join(self.data_folder, "ignore.txt"), "rb") as file:
+            self.assertEqual(file.read(), ignore_list)
+
+
+class InstallerUnderWineTest(InstallerTestCase):
+    prefix_name = "installer"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # Updates must be signed with the release key of this test.
+        cls.release_key, public_key = make_key_pair(os.path.join(cls.wine.root, "keys"))
+        with open(public_key, encoding="ascii") as file:
+            cls.wine.set_machine_settings(update_key=file.read())
+        cls.cert, key = make_signing_certificate(cls.work)
+        cls.release_a = cls.make_installer("a", cls.version, BUILD_DIR, "printer_library_complete",
+                                           SIGN_CERT=cls.cert, SIGN_KEY=key)
+        cls.programs_b = cls.make_release_b_programs()
+        cls.release_b = cls.make_installer("b", "99.1", cls.programs_b, "printer_library_complete")
+        cls.release_b_impatient = cls.make_installer("b-impatient", "99.1", cls.programs_b,
+                                                     "printer_library_complete", WAIT_SECONDS=2)
+        cls.failing_printer = cls.make_installer("failing-printer", cls.version, BUILD_DIR,
+                                                 "printer_library_no_install")
+        cls.docs = os.path.join(cls.wine.root, "Docs")
+        os.makedirs(cls.docs)
+
     def assert_upgraded_keeping_the_choices(self, ignore_list):
         """One entry, now of release B; declined reports and the ignore list kept."""
         entries = [k for k, v in self.uninstall_entries().items()
@@ -290,9 +401,12 @@ class InstallerUnderWineTest(WineTestCase):
         classes = self.wine.export()
         self.assertEqual(classes["orvanel\\shell\\open\\command"][""],
                          f'"\\"{folder}\\\\Orvanel.exe\\" \\"%1\\""')
-        # The site's catalogue is newer than the carried one: it is the one registered.
+        # The site's catalogue is newer than the carried one: it is the one registered,
+        # and the one kept beside the programs for the uninstall.
         self.assertEqual(classes[".orvnew"][""], '"Orvanel"')
         self.assertNotIn(".orvcarried", classes)
+        with open(os.path.join(self.program_files, "extensions.txt"), "rb") as file:
+            self.assertEqual(file.read(), self.site_catalogue)
         self.assertNotIn("private", classes["orvanel"])
         reports = analytics(self.requests())
         self.assertEqual(len(reports), 1, reports)
@@ -370,32 +484,6 @@ class InstallerUnderWineTest(WineTestCase):
         # The user's choices stay; the cached catalogue goes.
         self.assert_first_time_machine(["ignore.txt"])
 
-    def screenshot(self, name):
-        """A screenshot of the display; xwd now and then fails while a page is being
-        drawn: it is taken again a moment later."""
-        for _ in range(2):
-            try:
-                return self.wine.screenshot(name)
-            except subprocess.CalledProcessError:
-                time.sleep(1)
-        return self.wine.screenshot(name)
-
-    def installer_window(self, expected_text, seconds=60):
-        """The controls of the installer's window (or its message box) once one of its
-        direct controls reads `expected_text`. Modern UI captions its pages "Orvanel
-        Setup" or, with a blank sub-caption, "Orvanel Setup "."""
-        deadline = time.time() + seconds * self.wine.slowdown
-        out = ""
-        while time.time() < deadline:
-            for caption in ("Orvanel Setup", "Orvanel Setup "):
-                code, out = self.wine.driver("show", caption, "500")
-                if code == 0 and expected_text in out:
-                    return caption, out
-            time.sleep(0.5)
-        picture = self.wine.screenshot("installer-not-shown")
-        raise AssertionError(f"the installer never showed {expected_text!r} (last seen: "
-                             f"{out!r}; the display: {picture})")
-
     def test_6_pages_and_the_message_of_a_failing_step(self):
         # Uninstalled, the machine is a first-time one again, but for the user's data,
         # which the failed install leaves too.
@@ -448,21 +536,7 @@ class InstallerUnderWineTest(WineTestCase):
             self.assertEqual(self.wine.finish(opened, timeout=120)[0], 0)
 
             # B shows its pages, an upgrade's: no folder page.
-            # (The window's own controls tell the pages; the pages' texts are in the
-            # screenshots.)
-            for name, text in (("welcome", "&Next >"), ("licence", "License Agreement"),
-                               ("tracking", "Tracking")):
-                caption, _ = self.installer_window(text)
-                time.sleep(1)  # a window just shown is drawn a moment later
-                self.screenshot(f"installer-upgrade-{name}")
-                self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
-            caption, _ = self.installer_window("Installation Complete", seconds=180)
-            self.screenshot("installer-upgrade-progress")
-            self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
-            caption, _ = self.installer_window("&Finish")
-            time.sleep(1)
-            self.screenshot("installer-upgrade-finish")
-            self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
+            texts = self.drive_pages(UPGRADE_PAGES, "upgrade-")
             self.wine.wait_idle()
         finally:
             self.site.files["/software_version.txt"] = self.version.encode()
@@ -472,34 +546,24 @@ class InstallerUnderWineTest(WineTestCase):
         with open(os.path.join(self.program_files, "Orvanel.exe"), "rb") as file:
             self.assertEqual(file.read(), release_b)
         self.assert_upgraded_keeping_the_choices(ignore_list)
+        self.assertIn(f"Orvanel {self.version} is installed; Setup will update it to 99.1.",
+                      texts["welcome"])
+        # The site's catalogue, registered by the upgrade, lists a type twice.
+        self.assert_finish_counts(texts["finish"], self.site_catalogue)
         self.assertEqual(self.uninstall(self.program_files), 0)
 
     def test_8_install_without_the_site_registers_the_carried_catalogue(self):
         """The pages of a fresh install, driven, with the download site unreachable:
         the carried catalogue is registered and the finish page counts it. Then the
-        data folder loses its catalogue (another administrator, or a cleared folder),
-        and the silent uninstall still ends by itself, shows no window and leaves no
-        extension key."""
+        data folder loses its catalogue, and the silent uninstall still ends by itself,
+        shows no window and leaves no extension key."""
         os.makedirs(self.data_folder, exist_ok=True)
         with open(os.path.join(self.data_folder, "ignore.txt"), "wb") as file:
             file.write(b"orvx\r\n")
         self.wine.set_machine_settings(download_site="http://127.0.0.1:9")
         try:
             installer = self.wine.start_program([self.release_a, "/NOREPORTS"])
-            for name, text in (("welcome", "&Next >"), ("licence", "License Agreement"),
-                               ("folder", "Choose Install Location"), ("tracking", "Tracking")):
-                caption, _ = self.installer_window(text)
-                time.sleep(1)
-                self.screenshot(f"installer-{name}")
-                self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
-            # The log stays until Next (its lines, in the screenshot, say each step).
-            caption, _ = self.installer_window("Installation Complete", seconds=180)
-            self.screenshot("installer-progress")
-            self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
-            caption, _ = self.installer_window("&Finish")
-            time.sleep(1)
-            self.screenshot("installer-finish")  # with the count of registered types
-            self.assertEqual(self.wine.driver("click", caption, "1")[0], 0)
+            texts = self.drive_pages(FRESH_INSTALL_PAGES, "")
             self.assertEqual(self.wine.finish(installer, timeout=120)[0], 0)
         finally:
             self.wine.set_machine_settings(download_site=self.site.base)
@@ -508,20 +572,68 @@ class InstallerUnderWineTest(WineTestCase):
         self.assertEqual(classes[".orvcarried"][""], '"Orvanel"')
         self.assertEqual(classes[".orvboth"][""], '"Orvanel"')
         self.assertNotIn(".orvnew", classes)
+        self.assert_finish_counts(texts["finish"], CARRIED_CATALOGUE)
         self.assertEqual(self.files_under(self.program_files), INSTALLED_FILES)
-        for name in ("extensions.txt", "data_version.txt"):
-            os.remove(os.path.join(self.data_folder, name))
+        self.remove_catalogue_from_data_folder()
+        self.assert_silent_uninstall_leaves_the_user_choices(b"orvx\r\n")
 
-        started = time.time()
-        self.assertEqual(self.uninstall(self.program_files), 0)
-        # No box waited for anyone: none is left, and the uninstall did not stall.
-        self.assertEqual(self.wine.driver("gone", "Error", "0")[0], 0)
-        self.assertLess(time.time() - started, 120 * self.wine.slowdown)
-        self.assertFalse(os.path.exists(self.program_files))
-        self.assert_first_time_machine(["ignore.txt"])
-        with open(os.path.join(self.data_folder, "ignore.txt"), "rb") as file:
-            self.assertEqual(file.read(), b"orvx\r\n")
+
+class PagesAndSilentUninstallTest(InstallerTestCase):
+    """The installer's lean run, for the shipping x86 build, whose every program start
+    is emulated (ctest's wine32_installer): with the download site unreachable, a fresh
+    install through its pages, then an upgrade through its pages, a screenshot of each
+    page kept; the licence and the notices installed with the programs; then the data
+    folder loses its catalogue and the silent uninstall still ends by itself, shows no
+    window and leaves only the user's ignore list; then the same after a silent install
+    that reaches the site, whose catalogue the data folder loses too."""
+    prefix_name = "installer-pages"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.release_a = cls.make_installer("a", cls.version, BUILD_DIR, "printer_library_complete")
+        cls.release_b = cls.make_installer("b", "99.1", cls.make_release_b_programs(),
+                                           "printer_library_complete")
+
+    def test_pages_of_install_and_upgrade_then_silent_uninstalls(self):
+        os.makedirs(self.data_folder, exist_ok=True)
+        ignore_list = b"orvx\r\n"
+        with open(os.path.join(self.data_folder, "ignore.txt"), "wb") as file:
+            file.write(ignore_list)
+        self.wine.set_machine_settings(download_site="http://127.0.0.1:9")
+        try:
+            installer = self.wine.start_program([self.release_a, "/NOREPORTS"])
+            texts = self.drive_pages(FRESH_INSTALL_PAGES, "")
+            self.assertEqual(self.wine.finish(installer, timeout=120)[0], 0)
+            self.assertEqual(self.files_under(self.program_files), INSTALLED_FILES)
+            self.assertEqual(self.wine.export()[".orvcarried"][""], '"Orvanel"')
+            self.assert_finish_counts(texts["finish"], CARRIED_CATALOGUE)
+
+            upgrade = self.wine.start_program([self.release_b])
+            texts = self.drive_pages(UPGRADE_PAGES, "upgrade-")
+            self.assertEqual(self.wine.finish(upgrade, timeout=120)[0], 0)
+        finally:
+            self.wine.set_machine_settings(download_site=self.site.base)
+        self.assertIn(f"Orvanel {self.version} is installed; Setup will update it to 99.1.",
+                      texts["welcome"])
+        self.assertEqual(self.entry()["displayversion"], '"99.1"')
+        self.assertEqual(self.files_under(self.program_files), INSTALLED_FILES)
+        self.assert_finish_counts(texts["finish"], CARRIED_CATALOGUE)
+        # Tracking stayed off through the upgrade: nothing was reported.
+        self.assertEqual(self.class_key().get("private"), '"1"')
+        self.assertEqual(analytics(self.requests()), [])
+        self.remove_catalogue_from_data_folder()
+        self.assert_silent_uninstall_leaves_the_user_choices(ignore_list)
+
+        # An install that reaches the site registers the site's catalogue and keeps it
+        # beside the programs: its silent uninstall leaves the same, even when the data
+        # folder has lost that catalogue.
+        self.assertEqual(self.install(self.release_a, "/NOREPORTS"), 0)
+        self.assertEqual(self.wine.export()[".orvnew"][""], '"Orvanel"')
+        self.remove_catalogue_from_data_folder()
+        self.assert_silent_uninstall_leaves_the_user_choices(ignore_list)
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    # The lean class runs on its own (python3 -m unittest test_wine_installer.<class>).
+    unittest.main(argv=sys.argv[:1], defaultTest="InstallerUnderWineTest", verbosity=2)

@@ -7,6 +7,8 @@
 //   dialog_driver close CAPTION                 the title bar's close button (SC_CLOSE)
 //   dialog_driver position CAPTION              prints the progress bar 1010's position
 //   dialog_driver gone CAPTION [TIMEOUT_MS]     waits until no such dialog is left
+//   dialog_driver texts CAPTION                 prints the non-empty text of every window
+//                                               inside it, nested pages too, one a line
 //
 // "show" prints the style of the dialog, then one line per control in window order:
 // id, class, style (hex), checked state, text; tab-separated, UTF-8. Exit code 0 on
@@ -67,8 +69,8 @@ HWND WaitForDialog(const wchar_t* caption, DWORD timeoutMs) {
   }
 }
 
+// Every window inside the dialog, however deeply nested.
 BOOL CALLBACK AddChild(HWND child, LPARAM list) {
-  // Only the dialog's own controls, not those of nested windows.
   reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
   return TRUE;
 }
@@ -79,7 +81,7 @@ void PrintDialog(HWND dialog) {
   std::vector<HWND> children;
   EnumChildWindows(dialog, AddChild, reinterpret_cast<LPARAM>(&children));
   for (HWND child : children) {
-    if (GetParent(child) != dialog) continue;
+    if (GetParent(child) != dialog) continue;  // its own controls, not a nested page's
     const std::wstring className = ClassOf(child);
     const bool isButton = _wcsicmp(className.c_str(), L"Button") == 0;
     const LRESULT checked = isButton ? SendMessageW(child, BM_GETCHECK, 0, 0) : 0;
@@ -94,7 +96,7 @@ void PrintDialog(HWND dialog) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: dialog_driver show|click|command|close|position|gone CAPTION [ARG]\n");
+               "usage: dialog_driver show|click|command|close|position|gone|texts CAPTION [ARG]\n");
   return 1;
 }
 
@@ -135,6 +137,14 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(std::wcstol(argv[3], nullptr, 10), 0), 0);
   } else if (verb == L"close") {
     PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else if (verb == L"texts") {
+    std::vector<HWND> windows;
+    EnumChildWindows(dialog, AddChild, reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : windows) {
+      const std::string text = Utf8(TextOf(window));
+      if (!text.empty()) std::printf("%s\n", text.c_str());
+    }
+    std::fflush(stdout);
   } else if (verb == L"position") {
     HWND bar = GetDlgItem(dialog, 1010);
     if (!bar) return 2;
