@@ -28,9 +28,9 @@ Mode ModeOf(const Text& argument) {
 int RunMode(platform::InstanceHandle& instance, const Text& argument, Tracker* tracker) {
   switch (ModeOf(argument)) {
     case Mode::TrackingOff:
-      return RunTrackingSwitch(argument, true);
+      return RunTrackingSwitch(instance, argument, Tracking::Off);
     case Mode::TrackingOn:
-      return RunTrackingSwitch(argument, false);
+      return RunTrackingSwitch(instance, argument, Tracking::On);
     case Mode::Install:
       return RunInstall(instance, *tracker);
     case Mode::Uninstall:

@@ -54,8 +54,9 @@ bool OfferUpdate(platform::InstanceHandle instance) {
 }  // namespace
 
 int RunFileMode(platform::InstanceHandle instance, const Text& filePath) {
-  platform::EnsureFolder(ProcessDataFolder());
-  ShowPrompt(instance, filePath, ProcessDataFolder());
+  const Text dataFolder = DataFolderPath();
+  EnsureDataFolder(dataFolder);
+  ShowPrompt(instance, filePath, dataFolder);
   return OfferUpdate(instance) ? 0 : kElevationFailedExitCode;
 }
 

@@ -10,6 +10,11 @@ namespace orvanel {
 // Full path of the running executable (at most kMaxPathCharacters); empty on failure.
 Text ModulePath();
 
+// Makes the data folder when it is missing. One that cannot be made is said once
+// through the diagnostics, and the run goes on: the prompt and the install work
+// without it, only what they keep there (the ignore list, downloads) is lost.
+void EnsureDataFolder(const Text& dataFolder);
+
 // True when the process has administrator rights; throws platform::SystemError
 // (with the system's error code) when the test itself fails.
 bool IsUserAdmin();

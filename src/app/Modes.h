@@ -7,8 +7,11 @@
 
 namespace orvanel {
 
-// "-t=off" / "-t=on": writes the tracking-off flag.
-int RunTrackingSwitch(const Text& switchText, bool turnTrackingOff);
+// What a tracking switch asks for.
+enum class Tracking { Off, On };
+
+// "-t=off" / "-t=on": writes the tracking-off flag and tells the user how that went.
+int RunTrackingSwitch(platform::InstanceHandle instance, const Text& switchText, Tracking wanted);
 
 // "-i": refreshes the catalogue, registers Orvanel and reports the install.
 int RunInstall(platform::InstanceHandle& instance, Tracker& tracker);

@@ -16,8 +16,9 @@ class Associator {
   // Touches neither the registry nor the file system.
   Associator(Text modulePath, platform::InstanceHandle& instanceHandle, Text dataFolder);
 
-  // True when the extension (without dot) is on the exclusion list: exact and
-  // case-sensitive, nothing trimmed or folded.
+  // True when the extension (without dot) names the same registry key as an entry of
+  // the exclusion list: letter case is folded as the registry folds key names, since
+  // "EXE" opens the key of "exe"; nothing else is folded, and nothing is trimmed.
   bool IsExcluded(const Text& extension) const;
 
   // The all-files verb "*\shell\<verb name>" with its open command.

@@ -113,8 +113,9 @@ bool Associator::RegisterProgId() {
   if (!Succeeded(registry::CreateKey(className + layout::kShellOpenCommand, openCommand))) {
     return false;
   }
-  // The outcome of this last write is not consulted, but a store that failed
-  // under it is still noted.
+  // This write does not decide the result: the key was just made writable and the
+  // command is known to fit, so only the store itself can refuse it, and a store
+  // failure is noted and fails the whole install when it ends.
   NoteStoreStatus(registry::SetTextValue(openCommand, layout::kDefaultValue, *command));
   return Saved(group);
 }

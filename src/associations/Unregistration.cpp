@@ -5,7 +5,9 @@
 #include "associations/RegistryLayout.h"
 #include "associations/StoreFailures.h"
 #include "platform/Registry.h"
+#include "platform/Resources.h"
 #include "platform/Ui.h"
+#include "resources/ResourceIds.h"
 
 namespace orvanel {
 namespace {
@@ -52,7 +54,9 @@ bool UnassociateAll(const Text& dataFolder) {
   // A store that failed is the uninstall's failure, not the catalogue's.
   if (FirstStoreFailure()) return false;
   if (!unassociated) {
-    platform::ui::ShowMessageBox(u"One or more unassociations failed", u"Error",
+    const platform::InstanceHandle program = platform::ProgramInstance();
+    platform::ui::ShowMessageBox(platform::LoadStringResource(program, IDS_UNASSOCIATIONS_FAILED),
+                                 platform::LoadStringResource(program, IDS_ERROR_CAPTION),
                                  platform::ui::MessageButtons::Ok,
                                  platform::ui::MessageIcon::Error);
   }

@@ -35,7 +35,7 @@ std::string ReadJoinedLines(const Text& path) {
 }  // namespace
 
 Tracker::Tracker() {
-  trackingOff = IsTrackingOff() ? 1 : 0;
+  trackingOff = IsTrackingOff();
   // With tracking off nothing about the machine or its files is looked at.
   if (trackingOff) return;
   machineId = MachineId();

@@ -2,8 +2,6 @@
 // and supplies the identifier query of info-site links.
 #pragma once
 
-#include <cstdint>
-
 #include "common/Text.h"
 
 namespace orvanel {
@@ -22,7 +20,7 @@ class Tracker {
   void Report(const Text& actionPart);
 
   Text machineId;
-  int32_t trackingOff = 0;
+  bool trackingOff = false;
   Text installPart;
   Text uninstallPart;
   Text dataPart;

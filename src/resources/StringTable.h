@@ -18,4 +18,10 @@
   X(112, "Download and install the latest version of Orvanel?")                              \
   X(113, "Open with")                                                                        \
   X(114, "The downloaded update could not be verified. Nothing was installed.")            \
-  X(115, "The update could not be downloaded. Nothing was installed; try again later.")
+  X(115, "The update could not be downloaded. Nothing was installed; try again later.")     \
+  X(116, "Tracking has been turned off")                                                     \
+  X(117, "Tracking has been turned on")                                                      \
+  X(118, "Error while turning tracking off")                                                 \
+  X(119, "Failed to turn on tracking.\n\nWas it turned off?")                                \
+  X(120, "One or more unassociations failed")                                                \
+  X(121, "Error")

@@ -1,10 +1,12 @@
 #include "updates/DownloadDialog.h"
 
 #include <exception>
+#include <string>
 
 #include "common/DataFiles.h"
 #include "online/HttpTransfer.h"
 #include "platform/DataFolder.h"
+#include "platform/Diagnostics.h"
 #include "platform/Files.h"
 #include "platform/Ui.h"
 #include "platform/WorkerThread.h"
@@ -30,6 +32,16 @@ DownloadState& State() {
   return state;
 }
 
+// Says why a download stopped in an exception. Nothing may leave the worker, not even
+// when the line itself cannot be made for want of memory: the failed result remains.
+void ReportStopped(const Text& url, const std::exception& error) noexcept {
+  try {
+    platform::ReportDiagnostic("orvanel: the download of " + WideToUtf8(url) +
+                               " stopped: " + error.what());
+  } catch (const std::exception&) {
+  }
+}
+
 // The worker's body. Whatever happens, the window is closed at the end, so the
 // dialog never outlives the transfer.
 void DownloadAndReplace(platform::ui::ProgressWindow& window) {
@@ -37,8 +49,10 @@ void DownloadAndReplace(platform::ui::ProgressWindow& window) {
   try {
     if (HttpDownloadFile(state.url, state.tmpPath, &window))
       state.replaced = platform::ReplaceFile(state.tmpPath, state.targetPath);
-  } catch (const std::exception&) {
-    // Out of memory or the like inside the transfer: it counts as failed.
+  } catch (const std::exception& error) {
+    // Out of memory or the like inside the transfer: it counts as failed, and is the
+    // one failure the transfer has not told of itself.
+    ReportStopped(state.url, error);
   }
   // What a failed download left (a part of the file, or all of a file that could not
   // take the target's place) is of no use, and the next download starts afresh.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "CaseName.h"
 #include "StoreFixture.h"
 #include "associations/Associator.h"
+#include "associations/ExclusionList.h"
 
 namespace orvanel::test {
 namespace {
@@ -161,6 +163,25 @@ INSTANTIATE_TEST_SUITE_P(
                       false},
         ExtensionCase{"upperCaseWithoutKey", "XYZ", nullptr, u".xyz", Sz(u"Orvanel"), true}),
     CaseName());
+
+// Whatever the catalogue lists, in whatever case, no excluded type is touched, while
+// the catalogue's other lines are taken as usual.
+TEST_F(RegistrationTest, CatalogueReachesNoExcludedType) {
+  std::string catalogue = "xyz\n";
+  for (const Text& entry : ExclusionList()) {
+    std::string upper = WideToUtf8(entry);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    catalogue += WideToUtf8(entry) + "\n" + upper + "\n";
+  }
+  WriteCatalogue(catalogue);
+
+  EXPECT_TRUE(MakeAssociator().AssociateCatalogue());
+
+  for (const Text& entry : ExclusionList()) {
+    EXPECT_FALSE(KeyExists(u"." + entry)) << WideToUtf8(entry);
+  }
+  EXPECT_EQ(Value(u".xyz"), Sz(u"Orvanel"));
+}
 
 TEST_F(RegistrationTest, OtherOpenWithProgramsOfAnExtensionStay) {
   SetText(u".xyz\\OpenWithProgids", u"xyzfile", u"");

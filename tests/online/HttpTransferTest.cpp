@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,56 @@ class HttpTransferTest : public ::testing::Test {
   }
 };
 
+// The three kinds of transfer, for the failures they share.
+enum class Transfer { Ping, Text, Download };
+
+// What one transfer of `url` gave: its result (nothing for a ping, which has none)
+// and what it wrote to standard error.
+struct Attempt {
+  std::optional<bool> succeeded;
+  std::string diagnostics;
+};
+
+Attempt Try(Transfer transfer, const Text& url, const std::string& destination,
+            platform::ui::ProgressWindow* window) {
+  Attempt attempt;
+  StreamCapture out(1), err(2);
+  switch (transfer) {
+    case Transfer::Ping:
+      HttpPing(url);
+      break;
+    case Transfer::Text:
+      attempt.succeeded = HttpGetText(url).has_value();
+      break;
+    case Transfer::Download:
+      attempt.succeeded = HttpDownloadFile(url, Wide(destination), window);
+      break;
+  }
+  attempt.diagnostics = err.Text();
+  return attempt;
+}
+
+// A failed transfer says so in exactly one line: a ping in its own words, the others
+// with the address they failed on.
+void ExpectOneFailureLine(Transfer transfer, const std::string& url, const Attempt& attempt,
+                          const std::string& reason = "") {
+  if (transfer != Transfer::Ping) {
+    EXPECT_EQ(attempt.succeeded, false);
+  }
+  const std::string prefix =
+      transfer == Transfer::Ping ? "curl_easy_perform() failed: " : "orvanel: " + url + ": ";
+  const std::string& written = attempt.diagnostics;
+  EXPECT_TRUE(StartsWith(written, prefix)) << written;
+  EXPECT_EQ(LineCount(written), 1u) << written;
+  EXPECT_FALSE(written.empty() || written.back() != '\n') << written;
+  if (reason.empty()) return;
+  if (transfer == Transfer::Ping) {
+    EXPECT_EQ(written, prefix + reason + "\n");
+  } else {
+    EXPECT_NE(written.find(reason), std::string::npos) << written;
+  }
+}
+
 // --- Ping ---------------------------------------------------------------------
 
 TEST_F(HttpTransferTest, PingRequestsTheUrlAsGivenAndPrintsTheAnswer) {
@@ -87,16 +138,6 @@ TEST_F(HttpTransferTest, PingAnswerIsCutOffAtTheTextLimit) {
   EXPECT_LE(out.Text().size(), CurrentTransferLimits().textMaxBytes);
   EXPECT_TRUE(StartsWith(err.Text(), "curl_easy_perform() failed: ")) << err.Text();
   EXPECT_EQ(LineCount(err.Text()), 1u) << err.Text();
-}
-
-TEST(HttpPingTest, RefusedConnectionWritesExactlyOneLine) {
-  RefusingPort port;
-  StreamCapture err(2);
-  HttpPing(Wide(port.Base() + "/analytics/analytics.php?ID=x"));
-  const std::string written = err.Text();
-  EXPECT_TRUE(StartsWith(written, "curl_easy_perform() failed: ")) << written;
-  EXPECT_EQ(LineCount(written), 1u) << written;
-  EXPECT_EQ(written.back(), '\n');
 }
 
 // --- Text fetch ---------------------------------------------------------------
@@ -221,11 +262,6 @@ TEST_F(HttpTransferTest, TextAnswersAreKeptUpToTheLimitAndRefusedBeyondIt) {
   EXPECT_EQ(LineCount(err.Text()), 3u) << err.Text();
 }
 
-TEST(HttpGetTextTest, RefusedConnectionGivesNothing) {
-  RefusingPort port;
-  EXPECT_EQ(HttpGetText(Wide(port.Base() + "/data_version.txt")), std::nullopt);
-}
-
 // --- Download -----------------------------------------------------------------
 
 TEST_F(HttpTransferTest, DownloadWritesTheBodyAndMovesTheBarToTheEnd) {
@@ -310,12 +346,6 @@ TEST_F(HttpTransferTest, DestinationThatCannotBeOpenedFailsWithoutARequest) {
   EXPECT_TRUE(site.Requests().empty());
 }
 
-TEST(HttpDownloadFileTest, RefusedConnectionFails) {
-  RefusingPort port;
-  TempDir dir;
-  EXPECT_FALSE(HttpDownloadFile(Wide(port.Base() + "/extensions.txt"), Wide(dir / "file"), nullptr));
-}
-
 // --- Stalled sites ------------------------------------------------------------
 
 // A site that stops sending, or sends slower than the slowest rate allowed, is given up
@@ -336,49 +366,96 @@ class StalledSiteTest : public HttpTransferTest {
   TransferLimits saved;
 };
 
-TEST_F(StalledSiteTest, DownloadFromASiteThatStopsMidwayFailsAndKeepsWhatArrived) {
-  site.ServeStalled("/installer.exe", Bytes(100), 1000);
-  EXPECT_FALSE(Download("/installer.exe", &window));
-  EXPECT_EQ(ReadFile(destination), Bytes(100));
-  EXPECT_EQ(window.Positions().back(), 10);
+// One site that fails a transfer: how it is served at "/file", the transfer asked of
+// it, and what the destination holds afterwards (nothing: not looked at).
+struct FailingSiteCase {
+  const char* name;
+  std::function<void(LoopbackSite&)> serve;
+  Transfer transfer;
+  std::string reason;  // found in the line written; empty: any reason
+  std::optional<std::string> kept;
+  int barAt = -1;  // the progress bar's last position; -1: not looked at
+};
+
+void PrintTo(const FailingSiteCase& c, std::ostream* os) { *os << c.name; }
+
+class FailingSiteTest : public StalledSiteTest,
+                        public ::testing::WithParamInterface<FailingSiteCase> {};
+
+TEST_P(FailingSiteTest, TransferFailsWithOneLineAndKeepsOnlyWhatArrived) {
+  const FailingSiteCase& c = GetParam();
+  c.serve(site);
+  const Attempt attempt = Try(c.transfer, Url("/file"), destination, &window);
+  ExpectOneFailureLine(c.transfer, site.Base() + "/file", attempt, c.reason);
+  if (c.kept) {
+    EXPECT_EQ(ReadFile(destination), *c.kept);
+  }
+  if (c.barAt >= 0) {
+    EXPECT_EQ(window.Positions().back(), c.barAt);
+  }
 }
 
-TEST_F(StalledSiteTest, DownloadFromASiteThatNeverAnswersFails) {
-  site.ServeSilent("/extensions.txt");
-  EXPECT_FALSE(Download("/extensions.txt"));
-  EXPECT_EQ(ReadFile(destination), "");
+// Ten bytes a second, without end, is below the slowest rate allowed; a thousand bytes
+// a second is above it, and the total time ends it.
+INSTANTIATE_TEST_SUITE_P(
+    Sites, FailingSiteTest,
+    ::testing::Values(
+        FailingSiteCase{"DownloadThatStopsMidway",
+                        [](LoopbackSite& s) { s.ServeStalled("/file", Bytes(100), 1000); },
+                        Transfer::Download, "", Bytes(100), 10},
+        FailingSiteCase{"DownloadNeverAnswered", [](LoopbackSite& s) { s.ServeSilent("/file"); },
+                        Transfer::Download, "", std::string()},
+        FailingSiteCase{"TextFetchThatStopsMidway",
+                        [](LoopbackSite& s) { s.ServeStalled("/file", "0.", 10); },
+                        Transfer::Text, "", std::nullopt},
+        FailingSiteCase{"DownloadOfAnEndlessTrickle",
+                        [](LoopbackSite& s) {
+                          s.ServeEndless("/file", "x", std::chrono::milliseconds(100));
+                        },
+                        Transfer::Download, "", std::nullopt},
+        FailingSiteCase{"TextFetchOfAnEndlessTrickle",
+                        [](LoopbackSite& s) {
+                          s.ServeEndless("/file", "1", std::chrono::milliseconds(100));
+                        },
+                        Transfer::Text, "", std::nullopt},
+        FailingSiteCase{"DownloadOfAnEndlessAnswerFastEnough",
+                        [](LoopbackSite& s) {
+                          s.ServeEndless("/file", Bytes(100), std::chrono::milliseconds(100));
+                        },
+                        Transfer::Download, "Timeout was reached", std::nullopt},
+        FailingSiteCase{"TextFetchOfAnEndlessAnswerFastEnough",
+                        [](LoopbackSite& s) {
+                          s.ServeEndless("/file", "1", std::chrono::milliseconds(1));
+                        },
+                        Transfer::Text, "Timeout was reached", std::nullopt},
+        FailingSiteCase{"PingNeverAnswered", [](LoopbackSite& s) { s.ServeSilent("/file"); },
+                        Transfer::Ping, "Timeout was reached", std::nullopt}),
+    CaseName());
+
+// No server at all: every kind of transfer fails at once, with one line.
+class RefusedConnectionTest : public ::testing::TestWithParam<Transfer> {};
+
+TEST_P(RefusedConnectionTest, FailsWithOneLine) {
+  RefusingPort port;
+  TempDir dir;
+  const std::string url = port.Base() + "/extensions.txt";
+  const Attempt attempt = Try(GetParam(), Wide(url), dir / "file", nullptr);
+  ExpectOneFailureLine(GetParam(), url, attempt);
 }
 
-TEST_F(StalledSiteTest, TextFetchFromAStalledSiteReturnsNothing) {
-  site.ServeStalled("/software_version.txt", "0.", 10);
-  EXPECT_EQ(HttpGetText(Url("/software_version.txt")), std::nullopt);
-}
-
-// Ten bytes a second, without end: below the slowest rate allowed.
-TEST_F(StalledSiteTest, EndlessTrickleIsGivenUp) {
-  site.ServeEndless("/installer.exe", "x", std::chrono::milliseconds(100));
-  site.ServeEndless("/data_version.txt", "1", std::chrono::milliseconds(100));
-  EXPECT_FALSE(Download("/installer.exe"));
-  EXPECT_EQ(HttpGetText(Url("/data_version.txt")), std::nullopt);
-}
-
-// A thousand bytes a second, above the slowest rate, without end: the total time ends it.
-TEST_F(StalledSiteTest, EndlessAnswerFastEnoughIsGivenUpAtTheTotalTime) {
-  site.ServeEndless("/installer.exe", Bytes(100), std::chrono::milliseconds(100));
-  site.ServeEndless("/data_version.txt", "1", std::chrono::milliseconds(1));
-  StreamCapture err(2);
-  EXPECT_FALSE(Download("/installer.exe"));
-  EXPECT_EQ(HttpGetText(Url("/data_version.txt")), std::nullopt);
-  EXPECT_EQ(LineCount(err.Text()), 2u) << err.Text();
-  EXPECT_NE(err.Text().find("Timeout was reached"), std::string::npos) << err.Text();
-}
-
-TEST_F(StalledSiteTest, PingToASiteThatNeverAnswersReportsTheTimeOut) {
-  site.ServeSilent("/analytics/analytics.php");
-  StreamCapture err(2);
-  HttpPing(Url("/analytics/analytics.php?ID=x"));
-  EXPECT_EQ(err.Text(), "curl_easy_perform() failed: Timeout was reached\n");
-}
+INSTANTIATE_TEST_SUITE_P(Transfers, RefusedConnectionTest,
+                         ::testing::Values(Transfer::Ping, Transfer::Text, Transfer::Download),
+                         [](const ::testing::TestParamInfo<Transfer>& info) {
+                           switch (info.param) {
+                             case Transfer::Ping:
+                               return std::string("Ping");
+                             case Transfer::Text:
+                               return std::string("Text");
+                             case Transfer::Download:
+                               return std::string("Download");
+                           }
+                           return std::string();
+                         });
 
 }  // namespace
 }  // namespace orvanel::test

@@ -75,6 +75,21 @@ TEST_F(FileModeTest, ThePromptShowsTheFileAndItsChoices) {
   }
 }
 
+// Without its data folder the prompt still works; only what it would keep there is
+// lost, and that is said once.
+TEST_F(FileModeTest, ADataFolderThatCannotBeMadeIsSaidOnceAndThePromptStillShows) {
+  ASSERT_EQ(rmdir(DataFolder().c_str()), 0);
+  WriteFile(DataFolder(), "a file where the folder belongs");
+  const RunResult result = RunWithFile(kFile, "q\n");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("File: report.xyz\n"), std::string::npos) << result.err;
+  const std::string said = "orvanel: the data folder " + DataFolder() +
+                           "/ could not be made; nothing can be kept in it this run\n";
+  const size_t at = result.err.find(said);
+  EXPECT_NE(at, std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find(said, at + 1), std::string::npos) << result.err;
+}
+
 struct PageCase {
   const char* name;
   const char* input;

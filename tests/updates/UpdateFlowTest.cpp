@@ -2,6 +2,7 @@
 // frontend, against a download site on loopback, with recording stand-ins for
 // pkexec and xdg-open first on PATH.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <optional>
@@ -112,53 +113,84 @@ class UpdateFlowTest : public ProgramFixture {
 
 std::unique_ptr<SigningKey> UpdateFlowTest::publisher_;
 
-TEST_F(UpdateFlowTest, InstallFetchesANewerCatalogueAndRegistersItsExtensions) {
+// An install refreshes the catalogue before it registers: a newer one replaces the
+// local one and its version is recorded; one that did not arrive leaves both as they
+// were, so that it is offered again; without a newer one nothing is downloaded.
+struct InstallCase {
+  const char* name;
+  // The local data version, beside the catalogue kOldCatalogue; nothing: no data folder.
+  std::optional<std::string> localVersion;
+  std::string siteVersion;
+  std::string cataloguePage;  // what the site answers for "/extensions.txt"
+  int catalogueStatus;
+  std::vector<std::string> requests;
+  std::string catalogueAfter;
+  std::string versionAfter;
+  std::optional<std::u16string> qqzAfter;  // ".qqz" is listed by kCatalogue alone
+  bool downloadShown;
+};
+
+void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kOldCatalogue = "extensions\nxyz\n";
+
+class InstallCatalogueTest : public UpdateFlowTest,
+                             public testing::WithParamInterface<InstallCase> {};
+
+TEST_P(InstallCatalogueTest, RegistersTheNewestCatalogueThatArrived) {
   if (!RunsAsRoot()) GTEST_SKIP() << kInstallNeedsRoot;
-  site_.Serve("/data_version.txt", "7\r\n");
-  site_.Serve("/extensions.txt", kCatalogue);
+  const InstallCase& c = GetParam();
+  if (c.localVersion) {
+    CreateDataFolder();
+    WriteFile(DataFolder() + "/extensions.txt", kOldCatalogue);
+    WriteFile(DataFolder() + "/data_version.txt", *c.localVersion);
+  }
+  site_.Serve("/data_version.txt", c.siteVersion);
+  site_.Serve("/extensions.txt", c.cataloguePage, c.catalogueStatus);
 
   const RunResult result = RunOrvanel({"-i"});
 
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(SiteRequests(), (std::vector<std::string>{"/data_version.txt", "/extensions.txt"}));
-  EXPECT_EQ(ReadFile(DataFolder() + "/extensions.txt"), kCatalogue);
+  EXPECT_EQ(SiteRequests(), c.requests);
+  EXPECT_EQ(ReadFile(DataFolder() + "/extensions.txt"), c.catalogueAfter);
   EXPECT_EQ(TemporaryFilesIn(DataFolder()), std::vector<std::string>{});
-  EXPECT_EQ(ReadFile(DataFolder() + "/data_version.txt"), "7");
-  EXPECT_EQ(DefaultValue(u".xyz"), u"Orvanel");
-  EXPECT_EQ(DefaultValue(u".qqz"), u"Orvanel");
-  EXPECT_NE(result.err.find("Orvanel Update\n"), std::string::npos) << result.err;
+  EXPECT_EQ(ReadFile(DataFolder() + "/data_version.txt"), c.versionAfter)
+      << "a catalogue that did not arrive must be offered again next time";
+  EXPECT_EQ(DefaultValue(u".xyz"), u"Orvanel") << "registration runs on the catalogue there is";
+  EXPECT_EQ(DefaultValue(u".qqz"), c.qqzAfter);
+  EXPECT_EQ(Count(result.err, "Orvanel Update\n"), c.downloadShown ? 1u : 0u) << result.err;
 }
 
-TEST_F(UpdateFlowTest, InstallWithAFailedCatalogueDownloadKeepsTheOldCatalogueAndVersion) {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallCatalogueTest,
+    testing::Values(
+        InstallCase{"NewerCatalogueOnAFirstInstall", std::nullopt, "7\r\n", kCatalogue, 200,
+                    {"/data_version.txt", "/extensions.txt"}, kCatalogue, "7", u"Orvanel", true},
+        InstallCase{"NewerCatalogueThatFailsToDownload", "3", "7", "<html>Server error</html>", 500,
+                    {"/data_version.txt", "/extensions.txt"}, kOldCatalogue, "3", std::nullopt,
+                    true},
+        InstallCase{"NoNewerCatalogue", "7", "7", kCatalogue, 200, {"/data_version.txt"},
+                    kOldCatalogue, "7", std::nullopt, false}),
+    CaseName());
+
+// The catalogue arrived but its version could not be recorded: it is registered all the
+// same, and offered again next time, which the install says.
+TEST_F(UpdateFlowTest, InstallSaysWhenTheNewCataloguesVersionCannotBeRecorded) {
   if (!RunsAsRoot()) GTEST_SKIP() << kInstallNeedsRoot;
   CreateDataFolder();
-  WriteFile(DataFolder() + "/extensions.txt", "extensions\nxyz\n");
-  WriteFile(DataFolder() + "/data_version.txt", "3");
-  site_.Serve("/data_version.txt", "7");
-  site_.Serve("/extensions.txt", "<html>Server error</html>", 500);
-
-  const RunResult result = RunOrvanel({"-i"});
-
-  EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(ReadFile(DataFolder() + "/extensions.txt"), "extensions\nxyz\n");
-  EXPECT_EQ(ReadFile(DataFolder() + "/data_version.txt"), "3")
-      << "the catalogue must be offered again next time";
-  EXPECT_EQ(DefaultValue(u".xyz"), u"Orvanel") << "registration still runs on the old catalogue";
-}
-
-TEST_F(UpdateFlowTest, InstallWithoutANewerCatalogueDownloadsNothing) {
-  if (!RunsAsRoot()) GTEST_SKIP() << kInstallNeedsRoot;
-  CreateDataFolder();
-  WriteFile(DataFolder() + "/extensions.txt", "extensions\nxyz\n");
-  WriteFile(DataFolder() + "/data_version.txt", "7");
+  ASSERT_EQ(mkdir((DataFolder() + "/data_version.txt").c_str(), 0700), 0);
   site_.Serve("/data_version.txt", "7");
   site_.Serve("/extensions.txt", kCatalogue);
 
   const RunResult result = RunOrvanel({"-i"});
 
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(SiteRequests(), std::vector<std::string>{"/data_version.txt"});
-  EXPECT_EQ(DefaultValue(u".qqz"), std::nullopt);
+  EXPECT_EQ(ReadFile(DataFolder() + "/extensions.txt"), kCatalogue);
+  EXPECT_EQ(DefaultValue(u".qqz"), u"Orvanel");
+  EXPECT_EQ(Count(result.err, "orvanel: the new catalogue's version could not be recorded in "
+                              "data_version.txt; the catalogue will be offered again\n"),
+            1u)
+      << result.err;
 }
 
 TEST_F(UpdateFlowTest, NewerProgramAcceptedIsDownloadedAndHandedToAnElevatedCopy) {

@@ -39,6 +39,12 @@ STRINGS = {
     113: "Open with",
     114: "The downloaded update could not be verified. Nothing was installed.",
     115: "The update could not be downloaded. Nothing was installed; try again later.",
+    116: "Tracking has been turned off",
+    117: "Tracking has been turned on",
+    118: "Error while turning tracking off",
+    119: "Failed to turn on tracking.\n\nWas it turned off?",
+    120: "One or more unassociations failed",
+    121: "Error",
 }
 
 PROMPT_STYLE = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT | DS_FIXEDSYS
