@@ -144,8 +144,8 @@ class HostileFixtureTest(unittest.TestCase):
         return read(os.path.join(self.out, "info", *parts)).decode("utf-8")
 
     def test_only_simple_globs_lower_cased_and_no_dangerous_type(self):
-        # Not: *.orv.gz, *.orv[0-9], *.orv*, README.orv, "*.", *.EXE, vbs, a/b, and the
-        # glob nested in a magic rule.
+        # Not: *.orv.gz, *.orv[0-9], *.orv*, README.orv, "*.", *.EXE, vbs, a/b, one of 256
+        # letters, and the glob nested in a magic rule.
         self.assertEqual(catalogue_lines(self.out),
                          ["7orv9", "orv+plus", "orv-dash", "orv_under", "orvlisted", "orvonly",
                           "orvtext"])

@@ -108,7 +108,8 @@ struct FileClose {
 }  // namespace
 
 bool IsSimpleExtension(const std::string& extension) {
-  if (extension.empty()) return false;
+  // Each extension is a folder name of the info site.
+  if (extension.empty() || extension.size() > kMaxExtensionBytes) return false;
   for (const char c : extension) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x21 || byte == 0x7F || std::strchr(".*?[]/\\", c)) return false;

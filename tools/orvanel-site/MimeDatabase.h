@@ -2,6 +2,7 @@
 // /usr/share/mime/packages/freedesktop.org.xml), as the sites need them.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,10 +28,14 @@ bool ReadMimeDatabase(const std::string& path, std::vector<MimeType>& types, std
 
 // The extension of a glob such as "*.pdf": what follows "*.", lower-cased (ASCII), when it
 // holds no dot, wildcard, bracket, path separator, backslash, white space or control
-// character; else empty.
+// character and is not too long (see IsSimpleExtension); else empty.
 std::string SimpleGlobExtension(const std::string& pattern);
 
-// Whether `extension` is one such extension (non-empty and free of those characters).
+// The longest extension that the sites carry: a file name's limit.
+inline constexpr size_t kMaxExtensionBytes = 255;
+
+// Whether `extension` is one such extension (1 to kMaxExtensionBytes bytes of valid UTF-8,
+// free of those characters).
 bool IsSimpleExtension(const std::string& extension);
 
 }  // namespace orvanel::site
