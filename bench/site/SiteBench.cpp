@@ -3,7 +3,7 @@
 // (bench/site/Floor.cpp: the same database read by GMarkup with empty callbacks, and
 // the same tree of files of the same sizes written), and shows both peak resident sizes
 // for the database and for one four times its size.
-// Usage: site_bench [ROUNDS]   (default 7)
+// Usage: site_bench [ROUNDS]   (default 5)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,7 +113,7 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   char pattern[] = "/tmp/orvanel-site-bench-XXXXXX";
   Check(mkdtemp(pattern) != nullptr, "cannot make a temporary folder");
   const std::string work = pattern;
