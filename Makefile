@@ -73,11 +73,12 @@ test: native sanitize fuzz-targets deb win32 win64
 fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz.sh
 
-# The tour runs only the two programs: they are all it builds (the tests are `make test`'s).
+# The tour runs the two programs, the site generator and the release's catalogue check:
+# they are all it builds (the tests are `make test`'s).
 demo: deps
 	@cmake --preset native >/dev/null
-	@echo "Building orvanel and orvanel-reg for the demo (a few minutes the first time)"
-	@cmake --build --preset native -j $(JOBS) --target orvanel orvanel-reg -- --no-print-directory
+	@echo "Building orvanel, orvanel-reg, orvanel-site and orvanel-catalogue for the demo (a few minutes the first time)"
+	@cmake --build --preset native -j $(JOBS) --target orvanel orvanel-reg orvanel-site orvanel-catalogue -- --no-print-directory
 	@scripts/demo.sh
 
 # The Windows benchmark runs when Wine is there (scripts/install-windows-deps.sh).

@@ -44,8 +44,8 @@
   !define COPYRIGHT "Copyright (c) 2026 tovix"
 !endif
 !ifndef CATALOGUE & DATA_VERSION_FILE
-  !define CATALOGUE "../scripts/site/download/extensions.txt"
-  !define DATA_VERSION_FILE "../scripts/site/download/data_version.txt"
+  !define CATALOGUE "../publisher/catalogue/extensions.txt"
+  !define DATA_VERSION_FILE "../publisher/catalogue/data_version.txt"
 !endif
 ; How long an upgrade waits for a running Orvanel (one started the update) to end.
 !ifndef WAIT_SECONDS

@@ -11,6 +11,6 @@ packages=(
   pkexec polkitd dbus xdg-utils lintian
   shared-mime-info desktop-file-utils libglib2.0-bin
   osslsigncode
-  nginx chromium
+  nginx chromium libkainjow-mustache-dev media-types
 )
 exec "$(dirname "$0")/apt-install.sh" "${packages[@]}"
