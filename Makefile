@@ -77,8 +77,8 @@ fuzz: deps
 # they are all it builds (the tests are `make test`'s).
 demo: deps
 	@cmake --preset native >/dev/null
-	@echo "Building orvanel, orvanel-reg, orvanel-site and orvanel-catalogue for the demo (a few minutes the first time)"
-	@cmake --build --preset native -j $(JOBS) --target orvanel orvanel-reg orvanel-site orvanel-catalogue -- --no-print-directory
+	@echo "Building orvanel, orvanel-reg, orvanel-site, orvanel-catalogue and orvanel-report for the demo (a few minutes the first time)"
+	@cmake --build --preset native -j $(JOBS) --target orvanel orvanel-reg orvanel-site orvanel-catalogue orvanel-report -- --no-print-directory
 	@scripts/demo.sh
 
 # The Windows benchmark runs when Wine is there (scripts/install-windows-deps.sh).

@@ -166,10 +166,13 @@ else
   echo "--- the Orvanel class key is gone"
 fi
 
-step "Analytics requests the info site received (from nginx's access log)"
-grep -o 'GET /analytics/analytics.php?[^ ]*' "$tmp/server/logs/access.log" | sed 's/^GET //' || true
-installs=$(grep -c 'GET /analytics/analytics.php?.*&install=true' "$tmp/server/logs/access.log" || true)
-uninstalls=$(grep -c 'GET /analytics/analytics.php?.*&uninstall=true' "$tmp/server/logs/access.log" || true)
+step "Analytics requests the info site received, as the publisher's report counts them"
+# The endpoint writes each request to a log of its own (publisher/nginx/), which the
+# report command reads.
+analytics_log="$tmp/server/logs/analytics.log"
+"$bin/orvanel-report" "$analytics_log" | sed -n '1,12p'
+installs=$(grep -c '&install=true' "$analytics_log" || true)
+uninstalls=$(grep -c '&uninstall=true' "$analytics_log" || true)
 
 step "Summary"
 echo "install: $handled extensions handled; prompt for report.xyz done; uninstall done"
