@@ -255,7 +255,8 @@ std::optional<std::string> HttpGetText(const Text& url) {
     outcome.tooLarge = receiver.tooLarge || outcome.result == CURLE_FILESIZE_EXCEEDED;
     api->easyCleanup(curl);
   }
-  // Library-wide state is torn down after every fetch; the next transfer sets it up again.
+  // The text fetch alone releases libcurl's library-wide state when it ends (the next
+  // easyInit sets it up again); a ping and a download leave it set up for the run.
   api->globalCleanup();
   // A part of an answer is no answer: "12" cut from "120" would be read as a version.
   if (ReportFailure(*api, address, outcome)) return std::nullopt;
