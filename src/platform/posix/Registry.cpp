@@ -60,22 +60,25 @@ std::vector<Text>& PathComponents() {
   return components;
 }
 
-// Where a key below an open parent is looked for: the parent's store and id, and the
-// sub-path's components.
+// A call below an open parent: the session locked for it, the parent's store and id,
+// and the sub-path's components.
 struct Below {
+  std::unique_lock<std::mutex> lock;
   std::shared_ptr<RegistryStore> store;
   KeyId parentId = posix::kRootKey;
   std::vector<Text>& components = PathComponents();
 };
 
-// Takes the parent's place before closing `key`, which may be `parent` itself.
-Status TakeBelow(const Key& parent, const Text& subPath, Key& key, Below& below) {
+// Takes the parent's place before closing `key`, which may be `parent` itself (closing
+// takes the session lock, so the call locks it only afterwards).
+Status OpenBelow(const Key& parent, const Text& subPath, Key& key, Below& below) {
   const OpenedKey* opened = posix::CheckedKey(parent);
   if (!opened) return Status::Failed;
   below.store = opened->store;
   below.parentId = opened->id;
   key.Reset();
   if (!posix::SplitKeyPath(subPath, below.components)) return Status::InvalidName;
+  below.lock = posix::LockRegistrySession();
   return Status::Ok;
 }
 
@@ -136,19 +139,16 @@ Status CreateKey(const Text& path, Key& key) {
 
 Status CreateKey(const Key& parent, const Text& subPath, Key& key) {
   Below below;
-  if (const Status status = TakeBelow(parent, subPath, key, below); status != Status::Ok)
+  if (const Status status = OpenBelow(parent, subPath, key, below); status != Status::Ok)
     return status;
-  const std::shared_ptr<RegistryStore>& store = below.store;
-  const KeyId parentId = below.parentId;
-  const std::vector<Text>& components = below.components;
-  auto lock = posix::LockRegistrySession();
+  RegistryStore& store = *below.store;
   // Creating sub-keys is checked against the store, not the parent's access.
-  if (const Status status = StartWrite(*store); status != Status::Ok) return status;
+  if (const Status status = StartWrite(store); status != Status::Ok) return status;
   // Another process may have deleted the parent since it was opened.
-  Status status = store->KeyExists(parentId);
+  Status status = store.KeyExists(below.parentId);
   KeyId id;
-  if (status == Status::Ok) status = store->FindOrAddPath(parentId, components, id);
-  status = store->EndWrite(status);
+  if (status == Status::Ok) status = store.FindOrAddPath(below.parentId, below.components, id);
+  status = store.EndWrite(status);
   if (status == Status::Ok)
     key.Reset(posix::NewKeyHandle(std::move(below.store), id, Access::ReadWrite));
   return status;
@@ -172,19 +172,16 @@ Status OpenKey(const Text& path, Access access, Key& key) {
 
 Status OpenKey(const Key& parent, const Text& subPath, Access access, Key& key) {
   Below below;
-  if (const Status status = TakeBelow(parent, subPath, key, below); status != Status::Ok)
+  if (const Status status = OpenBelow(parent, subPath, key, below); status != Status::Ok)
     return status;
-  const std::shared_ptr<RegistryStore>& store = below.store;
-  const KeyId parentId = below.parentId;
-  const std::vector<Text>& components = below.components;
-  auto lock = posix::LockRegistrySession();
-  posix::JoinWriteGroupForReading(*store);
+  RegistryStore& store = *below.store;
+  posix::JoinWriteGroupForReading(store);
   // A deleted key has no sub-keys left, so only the key itself needs checking.
   KeyId id;
-  Status status = Resolve(*store, parentId, components, id);
-  if (status == Status::Ok && components.empty()) status = store->KeyExists(parentId);
+  Status status = Resolve(store, below.parentId, below.components, id);
+  if (status == Status::Ok && below.components.empty()) status = store.KeyExists(below.parentId);
   if (status != Status::Ok) return status;
-  if (posix::CanWrite(access) && store->readOnly()) return Status::AccessDenied;
+  if (posix::CanWrite(access) && store.readOnly()) return Status::AccessDenied;
   key.Reset(posix::NewKeyHandle(std::move(below.store), id, access));
   return Status::Ok;
 }
