@@ -20,8 +20,9 @@ void EnsureDataFolder(const Text& dataFolder);
 bool IsUserAdmin();
 
 // Has an elevated copy of Orvanel run `switchText` (its only argument). False when the
-// copy did not start or failed, after telling the user so once; on Windows the copy is
-// not waited for and this is always true.
+// copy is known not to have done its work (natively: it did not start or it failed),
+// after telling the user so once unless the copy did; on Windows the copy reports its
+// own failures and this is always true.
 bool RelaunchElevated(const Text& switchText);
 
 }  // namespace orvanel

@@ -21,7 +21,9 @@ inline constexpr char16_t kOpenWithProgidsName[] = u"OpenWithProgids";
 // Held as plain text (REG_SZ): the shell resolves the reference itself.
 inline constexpr char16_t kIcon[] = u"@%SystemRoot%\\System32\\shell32.dll, 1";
 
-// The verb name that unregistration removes: fixed, not the string resource.
+// The verb name that unregistration removes. Registration names the verb's key with the
+// string table's text for the verb, which reads the same; removal uses this fixed text
+// so that a string table changed since the install still finds the key that was written.
 inline constexpr char16_t kOpenWithVerb[] = u"Open with";
 
 // The key's unnamed value.

@@ -62,6 +62,18 @@ CURLcode SetTransportSecurity(const CurlLibrary& api, CURL* curl) {
   return result;
 }
 
+// What every transfer shares, set up once its own options are: the address, the receiver
+// of the answer, the time limits and the transport security; then the transfer runs.
+CURLcode Perform(const CurlLibrary& api, CURL* curl, const std::string& address,
+                 curl_write_callback receive, void* receiver, long totalSeconds) {
+  api.easySetopt(curl, CURLOPT_URL, address.c_str());
+  api.easySetopt(curl, CURLOPT_WRITEFUNCTION, receive);
+  api.easySetopt(curl, CURLOPT_WRITEDATA, receiver);
+  SetTimeLimits(api, curl, totalSeconds);
+  const CURLcode result = SetTransportSecurity(api, curl);
+  return result == CURLE_OK ? api.easyPerform(curl) : result;
+}
+
 // The URLs are plain ASCII, so the system's narrow charset gives the same bytes
 // that any other conversion would.
 std::string UrlBytes(const Text& url) { return platform::WideToAnsi(url); }
@@ -219,12 +231,8 @@ void HttpPing(const Text& url) {
   CURL* curl = api->easyInit();
   if (!curl) return;
   Receiver answer{api, curl, static_cast<int64_t>(CurrentTransferLimits().textMaxBytes)};
-  api->easySetopt(curl, CURLOPT_URL, address.c_str());
-  api->easySetopt(curl, CURLOPT_WRITEFUNCTION, ReceiveReportAnswer);
-  api->easySetopt(curl, CURLOPT_WRITEDATA, &answer);
-  SetTimeLimits(*api, curl, CurrentTransferLimits().textTotalSeconds);
-  CURLcode result = SetTransportSecurity(*api, curl);
-  if (result == CURLE_OK) result = api->easyPerform(curl);
+  const CURLcode result = Perform(*api, curl, address, ReceiveReportAnswer, &answer,
+                                  CurrentTransferLimits().textTotalSeconds);
   std::fflush(stdout);
   if (result != CURLE_OK)
     platform::ReportDiagnostic(std::string("curl_easy_perform() failed: ") +
@@ -243,19 +251,16 @@ std::optional<std::string> HttpGetText(const Text& url) {
     receiver.api = api;
     receiver.curl = curl;
     receiver.maxBytes = static_cast<int64_t>(limits.textMaxBytes);
-    api->easySetopt(curl, CURLOPT_URL, address.c_str());
-    api->easySetopt(curl, CURLOPT_WRITEFUNCTION, ReceiveText);
-    api->easySetopt(curl, CURLOPT_WRITEDATA, &receiver);
     // An answer that declares itself too long is refused before its body comes.
     api->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.textMaxBytes));
-    SetTimeLimits(*api, curl, limits.textTotalSeconds);
-    outcome.result = SetTransportSecurity(*api, curl);
-    if (outcome.result == CURLE_OK) outcome.result = api->easyPerform(curl);
+    outcome.result =
+        Perform(*api, curl, address, ReceiveText, &receiver, limits.textTotalSeconds);
     outcome.status = ResponseStatus(*api, curl);
     outcome.tooLarge = receiver.tooLarge || outcome.result == CURLE_FILESIZE_EXCEEDED;
     api->easyCleanup(curl);
   }
-  // Library-wide state is torn down after every fetch; the next transfer sets it up again.
+  // The text fetch alone releases libcurl's library-wide state when it ends (the next
+  // easyInit sets it up again); a ping and a download leave it set up for the run.
   api->globalCleanup();
   // A part of an answer is no answer: "12" cut from "120" would be read as a version.
   if (ReportFailure(*api, address, outcome)) return std::nullopt;
@@ -281,21 +286,17 @@ bool HttpDownloadFile(const Text& url, const Text& destination,
   receiver.maxBytes = limits.downloadMaxBytes;
   receiver.file = file;
   ProgressReport report{progress};
-  api->easySetopt(curl, CURLOPT_URL, address.c_str());
-  api->easySetopt(curl, CURLOPT_WRITEFUNCTION, ReceiveIntoFile);
-  api->easySetopt(curl, CURLOPT_WRITEDATA, &receiver);
   api->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
   api->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, ReportProgress);
   api->easySetopt(curl, CURLOPT_XFERINFODATA, &report);
   api->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                   static_cast<curl_off_t>(limits.downloadMaxBytes));
-  SetTimeLimits(*api, curl, limits.downloadTotalSeconds);
   // Large blocks: an installer of many megabytes then costs a few thousand calls
   // of the receiver, not tens of thousands.
   api->easySetopt(curl, CURLOPT_BUFFERSIZE, kDownloadBlockBytes);
   Outcome outcome;
-  outcome.result = SetTransportSecurity(*api, curl);
-  if (outcome.result == CURLE_OK) outcome.result = api->easyPerform(curl);
+  outcome.result = Perform(*api, curl, address, ReceiveIntoFile, &receiver,
+                           limits.downloadTotalSeconds);
   outcome.status = ResponseStatus(*api, curl);
   outcome.tooLarge = receiver.tooLarge || outcome.result == CURLE_FILESIZE_EXCEEDED;
   api->easyCleanup(curl);

@@ -14,7 +14,7 @@ bool OpensExtension(const Text& extension);
 
 // Brings the desktop's data in line with what the registry holds for Orvanel now: its
 // file types after an install, nothing of Orvanel's after an uninstall. False when the
-// desktop could not be brought in line (why goes to ReportDiagnostic).
+// desktop could not be brought in line (why goes to Diagnose).
 bool FollowRegistry();
 
 }  // namespace orvanel::platform::desktop

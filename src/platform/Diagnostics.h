@@ -5,10 +5,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace orvanel::platform {
 
-// Writes one diagnostic line (UTF-8, without its line end).
+// Writes one diagnostic line, "orvanel: " and then `what` (UTF-8, without its line
+// end). Every part of the program reports through this, so that the lines of several
+// programs sharing a stream (an installer script's log, a terminal) say whose they are.
+void Diagnose(std::string_view what);
+
+// The backend's writer of one whole line, as it is given (UTF-8, without its line end).
+// Call Diagnose instead: this is what it writes through.
 void ReportDiagnostic(const std::string& line);
 
 }  // namespace orvanel::platform

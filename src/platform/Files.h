@@ -22,6 +22,8 @@ Text CreateUniqueFile(const Text& pathPrefix);
 // or the new file is there, never neither.
 bool ReplaceFile(const Text& source, const Text& target);
 
+// Removes the file (never a folder); true when it was removed. A file that is not there
+// answers false like any other failure: a caller that only wants it gone may ignore that.
 bool RemoveFile(const Text& path);
 
 }  // namespace orvanel::platform

@@ -31,7 +31,8 @@ enum class Status {
   AccessDenied,  // the store may not be written by this user
   InvalidName,   // a key name component is empty or longer than 255 characters
   HasSubkeys,    // a key with sub-keys cannot be deleted
-  Failed,        // the store could not be read or written (why goes to platform::ReportDiagnostic)
+  Failed,        // the store could not be read or written, or the key is not open (the
+                 // backend says why in one diagnostic line, platform::Diagnose)
 };
 
 enum class Access {
@@ -89,11 +90,16 @@ Status QueryValue(const Key& key, const Text& name, void* buffer, uint32_t& size
 Status QueryValueNarrow(const Key& key, const std::string& name, void* buffer, uint32_t& size,
                         Type* type);
 
+// Writes a value (`size` bytes of `data`, stored as they are) under `name`, creating it or
+// replacing its data and type. The key must be open for writing: AccessDenied otherwise,
+// and where the store may not be written by this user.
 Status SetValue(const Key& key, const Text& name, Type type, const void* data, uint32_t size);
 
 // Deletes one key with its values; refused (HasSubkeys) while it has sub-keys.
 Status DeleteKey(const Text& path);
 
+// Deletes one value of an open key; NotFound when the key has no value by that name. The
+// key must be open for writing, as for SetValue.
 Status DeleteValue(const Key& key, const Text& name);
 
 // Sets a REG_SZ value: the UTF-16 text with its terminating null.

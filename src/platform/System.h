@@ -64,10 +64,14 @@ class ElevationError : public std::runtime_error {
   bool copyToldTheUser_;
 };
 
-// Starts `program` with administrator rights (the system asks the user), with
-// `parameters` as its only argument when not empty. Natively it waits for the elevated
-// copy and throws ElevationError when the copy did not start or did not succeed; on
-// Windows it never waits and reports nothing.
+// Has `program` run with administrator rights (the system asks the user), with
+// `parameters` as its only argument when not empty. Throws ElevationError when this
+// process learns that the elevated copy did not do its work, and returns otherwise.
+// What it can learn differs by system: natively the copy asks this process for the
+// user's files and messages, so this serves it to its end and knows its outcome; on
+// Windows the copy is a process of its own that needs nothing from here and reports
+// its own failures, so this returns once the request is handed to the system and
+// never throws.
 void StartElevated(const Text& program, const Text& parameters);
 
 // Opens a web address with the user's default browser; true when the start was accepted.

@@ -13,7 +13,11 @@ enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { Information, Error };
 enum class MessageResult { Ok, Yes, No };
 
-// A modal message box without owner window.
+// A modal message box without owner window. With MessageButtons::Ok the answer is Ok;
+// with YesNo it is Yes only when the user chose Yes: a box closed without a choice, and
+// one that nobody can answer (a terminal whose input ended, the root copy that relays
+// its messages to the user's process and asks nothing), answers No, so that a question
+// never goes ahead on its own.
 MessageResult ShowMessageBox(const Text& text, const Text& caption, MessageButtons buttons,
                              MessageIcon icon);
 

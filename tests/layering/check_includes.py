@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The source's rooms include one way only: the native entry and its room above the
 frontends, the frontends above the native layer, the native layer above the seam, and
-the core never below the seam. Prints every include that climbs and fails on one.
+the core never below the seam. The native registry store is a library below the native
+layer: of the platform it includes only its own folder, the folders library and the
+registry seam's types. Prints every include that climbs and fails on one.
 
 Usage: check_includes.py SOURCE_DIR   (the project's src/)
 """
@@ -23,6 +25,10 @@ FORBIDDEN = {
 ENTRY = "app/entry"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"platform/([^/"]+)/')
+PLATFORM_INCLUDE = re.compile(r'^\s*#\s*include\s+"(platform/[^"]+)"')
+
+STORE = "platform/posix/store/"
+STORE_MAY_INCLUDE = ("platform/posix/store/", "platform/posix/folders/", "platform/Registry.h")
 
 
 def forbidden_rooms(relative):
@@ -44,6 +50,10 @@ def main():
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
             match = INCLUDE.match(line)
             if match and match.group(1) in forbidden:
+                climbs.append(f"{relative}:{number}: {line.strip()}")
+            included = PLATFORM_INCLUDE.match(line)
+            if (relative.startswith(STORE) and included and
+                    not included.group(1).startswith(STORE_MAY_INCLUDE)):
                 climbs.append(f"{relative}:{number}: {line.strip()}")
     if not files:
         print(f"no sources under {source}")

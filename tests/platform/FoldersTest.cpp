@@ -7,7 +7,7 @@
 
 #include "TestSupport.h"
 #include "platform/System.h"
-#include "platform/posix/Folders.h"
+#include "platform/posix/folders/Folders.h"
 
 namespace orvanel::platform {
 namespace {

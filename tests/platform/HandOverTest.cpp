@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <openssl/sha.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -290,6 +291,39 @@ TEST_F(CallerAnswerTest, WhatIsNoRegularFileWithinTheLimitIsRefusedWithoutWaitin
     const std::string copy = dir_ / ("copy" + std::to_string(i));
     EXPECT_FALSE(RequestAnsweredBy(answers[i].second, copy)) << answers[i].first;
   }
+}
+
+// --- The root copy's messages once the caller is gone ------------------------------
+
+// The caller hung up: a message the root copy still has for the user goes to standard
+// error (the user's, through pkexec) instead of nowhere, and the run counts as broken
+// off, since it could not tell the user what it did.
+TEST(CallerMessageTest, AMessageForAGoneCallerGoesToStandardErrorAndBreaksTheRun) {
+  test::TempDir dir;
+  const std::string errors = dir / "errors";
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  close(ends[0]);  // the caller is gone before the copy speaks
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGPIPE, SIG_IGN);
+    const int error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(error, 2);
+    dup2(ends[1], 0);
+    dup2(ends[1], 1);
+    OpenCallerChannel();
+    const bool brokenBefore = CallerChannelBroken();
+    SendCallerMessage(u"Orvanel was registered.", u"Orvanel", ui::MessageIcon::Information);
+    SendCallerMessage(u"Nothing was changed.\n\nWhy.", u"Orvanel", ui::MessageIcon::Error);
+    _exit(!brokenBefore && CallerChannelBroken() ? 0 : 1);
+  }
+  close(ends[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run is not broken off";
+  EXPECT_EQ(test::ReadFile(errors),
+            "orvanel: Orvanel: Orvanel was registered.\n"
+            "orvanel: Orvanel: Nothing was changed. Why.\n");
 }
 
 }  // namespace

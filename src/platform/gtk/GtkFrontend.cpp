@@ -42,7 +42,7 @@ bool OpenGtk() {
 Frontend* OpenGtkFrontend() {
   static Frontend* const frontend = []() -> Frontend* {
     if (!OpenGtk()) {
-      ReportDiagnostic("orvanel: GTK cannot open the display (" + DisplayName() +
+      Diagnose("GTK cannot open the display (" + DisplayName() +
                        "); using the terminal");
       return nullptr;
     }

@@ -42,7 +42,7 @@ bool FrontendSettingIsKnown() {
   if (IsElevatedCopy()) return true;
   const std::string name = FrontendSetting();
   if (IsKnown(name)) return true;
-  ReportDiagnostic("orvanel: ORVANEL_FRONTEND=\"" + name +
+  Diagnose("ORVANEL_FRONTEND=\"" + name +
                    "\" names no frontend (known: terminal, gtk)");
   return false;
 }

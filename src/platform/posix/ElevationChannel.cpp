@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "platform/Diagnostics.h"
 #include "platform/posix/DescriptorIo.h"
 #include "platform/posix/DescriptorPassing.h"
 #include "platform/posix/HashedCopy.h"
+#include "platform/posix/OwnedDescriptor.h"
 
 namespace orvanel::platform::posix {
 namespace {
@@ -29,8 +32,8 @@ constexpr char kOpenAnswer[] = "OPEN";
 constexpr char kTooLargeAnswer[] = "LARGE";
 
 struct Channel {
-  int in = -1;
-  int out = -1;
+  OwnedDescriptor in;
+  OwnedDescriptor out;
   bool broken = false;  // the caller stopped answering as it must
 };
 
@@ -39,10 +42,11 @@ Channel& CallerChannel() {
   return channel;
 }
 
-void Close(Channel& channel) {
-  if (channel.in >= 0) close(channel.in);
-  if (channel.out >= 0) close(channel.out);
-  channel.in = channel.out = -1;
+// Closed for good: a run that lost its caller so cannot have done all it was asked.
+void Break(Channel& channel) {
+  channel.in.Close();
+  channel.out.Close();
+  channel.broken = true;
 }
 
 // One line without its line feed, read a byte at a time so that nothing after it is
@@ -92,6 +96,16 @@ std::string Unescaped(const std::string& text) {
   return plain;
 }
 
+// A message's paragraphs run on in one diagnostic line.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    if (c != '\n') line.push_back(c);
+    else if (!line.empty() && line.back() != ' ') line.push_back(' ');
+  }
+  return line;
+}
+
 // A plain file name: no folder part, nothing that leaves the data folder.
 bool IsPlainFileName(const std::string& name) {
   return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
@@ -100,10 +114,12 @@ bool IsPlainFileName(const std::string& name) {
 
 // The user's side of one request: the open file, when it is a regular file of at most
 // `maxBytes`, else a refusal. Opened without blocking, so a FIFO cannot hold it. A file
-// taken is removed at once, but stays open here (returned, -1 for none): whoever closes
-// the last hold on a large removed file waits while its pages and blocks are freed,
-// which is better done once the root copy has ended than by the root copy meanwhile.
-int ServeFile(int channel, const std::string& folder, const std::string& request) {
+// taken is removed at once, but stays open here: whoever closes the last hold on a
+// large removed file waits while its pages and blocks are freed, which is better done
+// once the root copy has ended than by the root copy meanwhile. An answer that cannot
+// be written means the copy has hung up: the serving loop then reads what it said before
+// that and its end, so the failed write needs no handling of its own.
+OwnedDescriptor ServeFile(int channel, const std::string& folder, const std::string& request) {
   const size_t firstSpace = request.find(' ');
   const size_t secondSpace = request.find(' ', firstSpace + 1);
   const std::string verb = request.substr(0, firstSpace);
@@ -112,27 +128,27 @@ int ServeFile(int channel, const std::string& folder, const std::string& request
                             : ParseSize(request.substr(firstSpace + 1, secondSpace - firstSpace - 1));
   const std::string name = secondSpace == std::string::npos ? "" : request.substr(secondSpace + 1);
   const std::string path = folder + name;
-  int fd = -1;
+  OwnedDescriptor file;
   struct stat info {};
   if (maxBytes && IsPlainFileName(name)) {
-    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    file = OwnedDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   }
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+  if (!file.valid() || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       static_cast<uint64_t>(info.st_size) > *maxBytes) {
-    const bool tooLarge = fd >= 0 && S_ISREG(info.st_mode);
-    if (fd >= 0) close(fd);
+    const bool tooLarge = file.valid() && S_ISREG(info.st_mode);
     const std::string answer = tooLarge ? std::string(kTooLargeAnswer) + "\n" : "-\n";
-    WriteAll(channel, answer.data(), answer.size());
-    return -1;
+    static_cast<void>(WriteAll(channel, answer.data(), answer.size()));  // see above
+    return OwnedDescriptor();
   }
   // The root copy reads the file itself, at its own offsets, and hashes its own copy.
-  const bool handed = SendLineWithDescriptor(channel, std::string(kOpenAnswer) + "\n", fd);
-  if (handed && verb == "TAKE") {
-    unlink(path.c_str());
-    return fd;
-  }
-  close(fd);
-  return -1;
+  const bool handed =
+      SendLineWithDescriptor(channel, std::string(kOpenAnswer) + "\n", file.get());
+  if (!handed || verb != "TAKE") return OwnedDescriptor();
+  // The copy has the file, but it stays in the user's data folder: say so.
+  if (unlink(path.c_str()) != 0)
+    Diagnose(path + " was handed to the elevated copy but could not be removed: " +
+             std::strerror(errno));
+  return file;
 }
 
 // True when it was an error message.
@@ -153,64 +169,58 @@ bool ShowRelayedMessage(const std::string& line) {
 
 void OpenCallerChannel() {
   Channel& channel = CallerChannel();
-  channel.in = fcntl(0, F_DUPFD_CLOEXEC, 3);
-  channel.out = fcntl(1, F_DUPFD_CLOEXEC, 3);
+  channel.in = OwnedDescriptor(fcntl(0, F_DUPFD_CLOEXEC, 3));
+  channel.out = OwnedDescriptor(fcntl(1, F_DUPFD_CLOEXEC, 3));
   // Anything else written to standard output (the analytics answer, say) goes where
   // the diagnostics go; standard input is of no further use.
   dup2(2, 1);
-  const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (null >= 0) {
-    dup2(null, 0);
-    close(null);
-  }
+  const OwnedDescriptor null(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (null.valid()) dup2(null.get(), 0);
   signal(SIGPIPE, SIG_IGN);
 }
 
 std::optional<ReceivedFile> RequestCallerFile(const std::string& name, uint64_t maxBytes,
                                               bool take, int fd) {
   Channel& channel = CallerChannel();
-  if (channel.in < 0 || !IsPlainFileName(name)) {
-    errno = channel.in < 0 ? EPIPE : EINVAL;
+  if (!channel.in.valid() || !IsPlainFileName(name)) {
+    errno = channel.in.valid() ? EINVAL : EPIPE;
     return std::nullopt;
   }
   const std::string request =
       std::string(take ? "TAKE " : "FILE ") + std::to_string(maxBytes) + " " + name + "\n";
-  if (!WriteAll(channel.out, request.data(), request.size())) {
-    Close(channel);
-    channel.broken = true;
+  if (!WriteAll(channel.out.get(), request.data(), request.size())) {
+    Break(channel);
     errno = EPIPE;
     return std::nullopt;
   }
-  const auto answer = ReceiveLineWithDescriptor(channel.in, kCallerSilenceMs, kMaxLineBytes);
-  if (answer && answer->fd < 0 && (answer->line == "-" || answer->line == kTooLargeAnswer)) {
+  const auto answer =
+      ReceiveLineWithDescriptor(channel.in.get(), kCallerSilenceMs, kMaxLineBytes);
+  // What was handed over is the caller's: it may be anything, and may change while it
+  // is copied. Only the copy is hashed, and only a regular file within the limit taken.
+  const OwnedDescriptor file(answer ? answer->fd : -1);
+  if (answer && !file.valid() && (answer->line == "-" || answer->line == kTooLargeAnswer)) {
     errno = answer->line == "-" ? ENOENT : EFBIG;
     return std::nullopt;
   }
-  if (!answer || answer->line != kOpenAnswer || answer->fd < 0) {
-    if (answer && answer->fd >= 0) close(answer->fd);
-    Close(channel);
-    channel.broken = true;
+  if (!answer || answer->line != kOpenAnswer || !file.valid()) {
+    Break(channel);
     errno = EPIPE;
     return std::nullopt;
   }
-  // What was handed over is the caller's: it may be anything, and may change while it
-  // is copied. Only the copy is hashed, and only a regular file within the limit taken.
-  const int file = answer->fd;
   struct stat info {};
   std::optional<ReceivedFile> received;
   int error = EINVAL;
-  if (fstat(file, &info) == 0 && S_ISREG(info.st_mode)) {
+  if (fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
     const uint64_t size = static_cast<uint64_t>(info.st_size);
     error = size > maxBytes ? EFBIG : EIO;
     if (size <= maxBytes) {
       signal(SIGALRM, SIG_DFL);
       alarm(kCopySeconds);
-      const auto sha256 = CopyHashed(file, fd, size);
+      const auto sha256 = CopyHashed(file.get(), fd, size);
       alarm(0);
       if (sha256) received = ReceivedFile{size, *sha256};
     }
   }
-  close(file);
   if (!received) errno = error;
   return received;
 }
@@ -219,11 +229,14 @@ bool CallerChannelBroken() { return CallerChannel().broken; }
 
 void SendCallerMessage(const Text& text, const Text& caption, ui::MessageIcon icon) {
   Channel& channel = CallerChannel();
-  if (channel.out < 0) return;
   const std::string line = std::string("MSG ") +
                            (icon == ui::MessageIcon::Error ? "error" : "info") + " " +
                            Escaped(WideToUtf8(caption)) + "\t" + Escaped(WideToUtf8(text)) + "\n";
-  if (!WriteAll(channel.out, line.data(), line.size())) Close(channel);
+  if (channel.out.valid() && WriteAll(channel.out.get(), line.data(), line.size())) return;
+  // The caller is gone, but standard error is the one pkexec was given, the user's:
+  // the message is not lost, and the run counts as broken off.
+  if (channel.out.valid()) Break(channel);
+  Diagnose(WideToUtf8(caption) + ": " + OneLine(WideToUtf8(text)));
 }
 
 ElevatedCopyEnd RunElevatedCopy(const std::vector<std::string>& argv,
@@ -231,40 +244,40 @@ ElevatedCopyEnd RunElevatedCopy(const std::vector<std::string>& argv,
   ElevatedCopyEnd end;
   if (argv.empty()) return end;
   // A local socket, so that files can be handed over open.
-  int channel[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return end;
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return end;
+  OwnedDescriptor ours(ends[0]);
+  OwnedDescriptor copys(ends[1]);
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
-    dup2(channel[1], 0);
-    dup2(channel[1], 1);
+    dup2(copys.get(), 0);
+    dup2(copys.get(), 1);
     execv(args[0], args.data());
     _exit(127);
   }
-  close(channel[1]);
-  if (child < 0) {
-    close(channel[0]);
-    return end;
-  }
+  copys.Close();
+  if (child < 0) return end;
   // The copy may end while a file is on its way to it.
   const auto previous = signal(SIGPIPE, SIG_IGN);
   // The copy may wait as long as the administrator takes to answer: no time limit here.
-  std::vector<int> taken;
-  while (const auto line = ReadLine(channel[0], -1)) {
+  std::vector<OwnedDescriptor> taken;
+  while (const auto line = ReadLine(ours.get(), -1)) {
     if (line->rfind("FILE ", 0) == 0 || line->rfind("TAKE ", 0) == 0) {
-      if (const int fd = ServeFile(channel[0], dataFolder, *line); fd >= 0) taken.push_back(fd);
+      if (OwnedDescriptor file = ServeFile(ours.get(), dataFolder, *line); file.valid())
+        taken.push_back(std::move(file));
     } else if (line->rfind("MSG ", 0) == 0) {
       if (ShowRelayedMessage(*line)) end.showedError = true;
     }
   }
-  close(channel[0]);
+  ours.Close();
   int status = 0;
   pid_t waited;
   while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
   }
-  for (const int fd : taken) close(fd);
+  taken.clear();
   signal(SIGPIPE, previous);
   if (waited == child) end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return end;

@@ -27,7 +27,7 @@ LibraryHandle Crypto() {
   static const LibraryHandle library = [] {
     std::string whyNot;
     const LibraryHandle loaded = LoadSystemLibrary(kCryptoSoname, whyNot);
-    if (!loaded) ReportDiagnostic("orvanel: libcrypto cannot be used: " + whyNot);
+    if (!loaded) Diagnose("libcrypto cannot be used: " + whyNot);
     return loaded;
   }();
   return library;

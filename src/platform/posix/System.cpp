@@ -15,7 +15,7 @@
 #include "platform/DataFolder.h"
 #include "platform/SystemSettings.h"
 #include "platform/posix/ElevationChannel.h"
-#include "platform/posix/Folders.h"
+#include "platform/posix/folders/Folders.h"
 #include "platform/posix/ProtectedFolder.h"
 #include "platform/posix/Spawn.h"
 

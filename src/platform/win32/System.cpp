@@ -153,7 +153,9 @@ std::vector<Text> CommandLineArguments() {
 }
 
 void StartElevated(const Text& program, const Text& parameters) {
-  // The system asks for consent; whether the copy starts is not looked at.
+  // The system asks for consent. Its answer is not looked at: a refusal was the user's
+  // own choice at the system's prompt, and a copy that starts reports its own failures,
+  // while this process ends at once whatever happens.
   ShellExecuteW(nullptr, L"runas", Wide(program), parameters.empty() ? nullptr : Wide(parameters),
                 nullptr, SW_SHOWNORMAL);
 }

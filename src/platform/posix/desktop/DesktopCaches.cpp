@@ -14,7 +14,7 @@ namespace {
 // and waits for it; its own output (warnings about other packages' files) is dropped.
 bool RunTool(const char* tool, const char* package, const std::string& folder) {
   if (access(tool, X_OK) != 0) {
-    ReportDiagnostic(std::string("orvanel: the desktop cannot follow the registration: ") + tool +
+    Diagnose(std::string("the desktop cannot follow the registration: ") + tool +
                      " is missing (install " + package + ")");
     return false;
   }
@@ -30,7 +30,7 @@ bool RunTool(const char* tool, const char* package, const std::string& folder) {
       nullptr, nullptr, nullptr, nullptr, &status, &error);
   if (done) done = g_spawn_check_wait_status(status, &error);
   if (!done) {
-    ReportDiagnostic(std::string("orvanel: the desktop cannot follow the registration: ") + tool +
+    Diagnose(std::string("the desktop cannot follow the registration: ") + tool +
                      " " + folder + " failed: " + (error ? error->message : "unknown error"));
   }
   if (error) g_error_free(error);

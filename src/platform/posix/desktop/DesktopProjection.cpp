@@ -75,16 +75,16 @@ Changes Project(const std::string& folder, const posix::OrvanelRegistration& reg
   }
   const DesktopTypes types = TypesOf(registration.extensions);
   if (types.unnamed != 0) {
-    ReportDiagnostic("orvanel: " + std::to_string(types.unnamed) +
-                     " registered extension(s) have names the desktop cannot carry; "
-                     "files of them open with Orvanel only where the registry is read");
+    Diagnose(std::to_string(types.unnamed) +
+             " registered extension(s) have names the desktop cannot carry; "
+             "files of them open with Orvanel only where the registry is read");
   }
   const std::string program = PathBytes(ExecutablePath());
   const std::optional<std::string> entry = posix::DesktopEntryText(
       program, std::vector<std::string>(types.types.begin(), types.types.end()));
   if (!entry) {
-    ReportDiagnostic("orvanel: the desktop cannot follow the registration: the program's path " +
-                     program + " cannot stand in a desktop file");
+    Diagnose("the desktop cannot follow the registration: the program's path " + program +
+             " cannot stand in a desktop file");
     changes.desktopFile = FileChange::Failed;
     return changes;
   }
@@ -107,9 +107,7 @@ bool FollowRegistry() {
   const std::vector<std::string>& folders = posix::DesktopDataFolders();
   const std::optional<posix::OrvanelRegistration> registration = posix::ReadOrvanelRegistration();
   if (!registration) {
-    ReportDiagnostic(
-        "orvanel: the desktop cannot follow the registration: the registry "
-        "cannot be read");
+    Diagnose("the desktop cannot follow the registration: the registry cannot be read");
     return false;
   }
   const std::string& folder = folders.front();

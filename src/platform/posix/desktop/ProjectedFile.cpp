@@ -12,7 +12,7 @@ namespace orvanel::platform::posix {
 namespace {
 
 FileChange Failure(const std::string& what, const std::string& detail) {
-  ReportDiagnostic("orvanel: the desktop cannot follow the registration: " + what + ": " + detail);
+  Diagnose("the desktop cannot follow the registration: " + what + ": " + detail);
   return FileChange::Failed;
 }
 

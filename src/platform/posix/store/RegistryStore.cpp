@@ -49,10 +49,10 @@ Status RegistryStore::FindChildOnce(KeyId parent, const Text& name, KeyId& child
 Status RegistryStore::FindFoldedChild(KeyId parent, const FoldedName& fold, KeyId& child) {
   if (const Status status = SchemaReadyForReading(); status != Status::Ok) return status;
   KeyId found = KeyLookupCache::kAbsent;
-  if (inTransaction_ && parent == kRootKey) rootNames_.Prefetch(fold.hash);
-  if (inTransaction_ && lookups_.Find(parent, fold, found)) {
+  if (inTransaction() && parent == kRootKey) rootNames_.Prefetch(fold.hash);
+  if (inTransaction() && lookups_.Find(parent, fold, found)) {
     // remembered
-  } else if (inTransaction_ && parent == kRootKey && CertainlyNoRootChild(fold)) {
+  } else if (inTransaction() && parent == kRootKey && CertainlyNoRootChild(fold)) {
     lookups_.Remember(parent, fold, found);
   } else {
     Use use(*this, kFindChild);
@@ -61,7 +61,7 @@ Status RegistryStore::FindFoldedChild(KeyId parent, const FoldedName& fold, KeyI
     const int rc = use.Step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail(rc);
     if (rc == SQLITE_ROW) found = sqlite3_column_int64(use.get(), 0);
-    if (inTransaction_) lookups_.Remember(parent, fold, found);
+    if (inTransaction()) lookups_.Remember(parent, fold, found);
   }
   if (found == KeyLookupCache::kAbsent) return Status::NotFound;
   child = found;
@@ -100,7 +100,8 @@ Status RegistryStore::AddFoldedChild(KeyId parent, const Text& name, const Folde
 }
 
 bool RegistryStore::CertainlyNoRootChild(const FoldedName& fold) {
-  if (rootNames_.state() == AbsentNameFilter::State::Unknown && grouped_) {
+  if (rootNames_.state() == AbsentNameFilter::State::Unknown &&
+      transaction_ == Transaction::Group) {
     // Read once per write group; a root with many sub-keys is left to the lookups.
     rootNames_.StartFilling();
     Use use(*this, kListChildFolds);
@@ -131,7 +132,7 @@ Status RegistryStore::FindOrAddPath(KeyId from, const std::vector<Text>& compone
 }
 
 Status RegistryStore::KeyExistsOnce(KeyId key) {
-  if (inTransaction_ && lookups_.IsKnownToExist(key)) return Status::Ok;
+  if (inTransaction() && lookups_.IsKnownToExist(key)) return Status::Ok;
   if (const Status status = SchemaReadyForReading(); status != Status::Ok) return status;
   Use use(*this, kKeyExists);
   if (!use) return Fail(sqlite3_errcode(db_));
@@ -184,7 +185,7 @@ Status RegistryStore::WriteValue(KeyId key, const Text& name, std::uint32_t type
   const std::string bytes = StoredName(name);
   const std::string fold = FoldName(name);
   Use use(*this,
-          inTransaction_ && lookups_.IsKnownToExist(key) ? kWriteValueUnchecked : kWriteValue);
+          inTransaction() && lookups_.IsKnownToExist(key) ? kWriteValueUnchecked : kWriteValue);
   if (!use) return Fail(sqlite3_errcode(db_));
   use.Int(1, key).Bytes(2, fold).Bytes(3, bytes).Int(4, type).Bytes(5, data, size);
   if (const int rc = use.Step(); rc != SQLITE_DONE) return Fail(rc);

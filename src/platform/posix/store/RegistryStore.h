@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,14 @@ namespace orvanel::platform::posix {
 using KeyId = std::int64_t;
 constexpr KeyId kRootKey = 0;
 
+// What the native layer tells the store: how long a writer waits for another (asked at
+// each connection, so that a changed setting counts from the next write), and where the
+// store's one-line reports go.
+struct StoreOptions {
+  std::function<int()> waitMs;
+  std::function<void(const std::string&)> report;
+};
+
 struct StoredValue {
   Text name;
   std::uint32_t type = 0;
@@ -37,7 +46,7 @@ class RegistryStore : public std::enable_shared_from_this<RegistryStore> {
  public:
   using Status = registry::Status;
 
-  explicit RegistryStore(std::string path);
+  RegistryStore(std::string path, StoreOptions options);
   ~RegistryStore();
   RegistryStore(const RegistryStore&) = delete;
   RegistryStore& operator=(const RegistryStore&) = delete;
@@ -145,6 +154,7 @@ class RegistryStore : public std::enable_shared_from_this<RegistryStore> {
   void Close();
 
   std::string path_;
+  StoreOptions options_;
   sqlite3* db_ = nullptr;
   Version version_ = Version::Published;
   // The published file the connection reads, to notice when another takes its place.
@@ -156,9 +166,24 @@ class RegistryStore : public std::enable_shared_from_this<RegistryStore> {
   bool readOnly_ = false;
   bool schemaReady_ = false;
   bool schemaCurrent_ = false;  // not a store laid out by an earlier version, still to upgrade
-  bool inTransaction_ = false;
-  bool grouped_ = false;
-  bool groupLost_ = false;    // a grouped write failed and took the group's writes with it
+  // The write the connection is in. A write group's lasts from the group's first write
+  // (or read) to CommitGroup; a write that fails ends it early (Close), and the group's
+  // later writes start another.
+  enum class Transaction {
+    None,    // no write: reads go to the published version
+    Single,  // one call's write: committed and published as the call ends
+    Group,   // a write group's: committed and published by CommitGroup
+  };
+  Transaction transaction_ = Transaction::None;
+  bool inTransaction() const { return transaction_ != Transaction::None; }
+  // A grouped write failed and took the group's writes with it: CommitGroup answers
+  // Failed for the group, whatever its later writes did.
+  bool groupLost_ = false;
+  // sqlite3_total_changes at the start of the write, or kLaidOut when the write lays the
+  // store out or upgrades its layout: a group that changed nothing is not published.
+  static constexpr std::int64_t kLaidOut = -1;
+  std::int64_t changesAtStart_ = kLaidOut;
+  bool ChangedSinceStart() const;
   bool interrupted_ = false;  // a killed writer's journal is in the way of reading
   std::string lastReport_;
   KeyLookupCache lookups_;  // only while this connection holds the write lock

@@ -8,13 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <optional>
 
-#include "platform/Diagnostics.h"
-#include "platform/Settings.h"
-#include "platform/posix/Folders.h"
+#include "platform/posix/folders/Folders.h"
 #include "platform/posix/store/RegistryRecovery.h"
 #include "platform/posix/store/RegistryStore.h"
 #include "platform/posix/store/StoreVersions.h"
@@ -23,20 +19,6 @@ namespace orvanel::platform::posix {
 namespace {
 
 using Status = registry::Status;
-
-// Long enough for another process's bulk write to finish; a writer never fails
-// for finding another at work, it waits. ORVANEL_REGISTRY_WAIT (seconds, 1 to 600)
-// sets another wait, for tests and slow machines.
-constexpr int kBusyTimeoutMs = 120000;
-
-int BusyTimeoutMs() {
-  const std::optional<std::string> setting = Setting("ORVANEL_REGISTRY_WAIT", "registry_wait");
-  if (!setting) return kBusyTimeoutMs;
-  char* end = nullptr;
-  const long seconds = std::strtol(setting->c_str(), &end, 10);
-  if (*end != '\0' || seconds < 1 || seconds > 600) return kBusyTimeoutMs;
-  return static_cast<int>(seconds * 1000);
-}
 
 bool IsPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
@@ -73,7 +55,8 @@ std::string ImmutableUri(const std::string& path) {
 
 }  // namespace
 
-RegistryStore::RegistryStore(std::string path) : path_(std::move(path)) {}
+RegistryStore::RegistryStore(std::string path, StoreOptions options)
+    : path_(std::move(path)), options_(std::move(options)) {}
 
 RegistryStore::~RegistryStore() { Close(); }
 
@@ -91,8 +74,7 @@ void RegistryStore::CloseConnection() {
 
 void RegistryStore::Close() {
   CloseConnection();
-  inTransaction_ = false;
-  grouped_ = false;
+  transaction_ = Transaction::None;
   if (!next_.empty()) DiscardNextVersion(next_);
   next_.clear();
   writerLock_.Release();
@@ -103,7 +85,7 @@ void RegistryStore::Report(const std::string& reason) {
   // flood the diagnostics.
   if (reason == lastReport_) return;
   lastReport_ = reason;
-  ReportDiagnostic("orvanel: registry store " + path_ + ": " + reason);
+  options_.report("registry store " + path_ + ": " + reason);
 }
 
 Status RegistryStore::Fail(int rc) {
@@ -118,7 +100,7 @@ Status RegistryStore::Fail(int rc) {
   } else {
     reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
   }
-  if (inTransaction_ && grouped_ && sqlite3_get_autocommit(db_)) {
+  if (transaction_ == Transaction::Group && sqlite3_get_autocommit(db_)) {
     // SQLite gave up the group's transaction: one line says what went and why.
     Report("the writes grouped so far were lost: " + reason);
     groupLost_ = true;
@@ -133,7 +115,7 @@ int RegistryStore::Exec(const char* sql) {
 }
 
 Status RegistryStore::Open(bool forWrite) {
-  if (db_ && !inTransaction_ && !ReadingPublishedVersion()) Close();
+  if (db_ && !inTransaction() && !ReadingPublishedVersion()) Close();
   if (db_) return forWrite && readOnly_ ? Status::AccessDenied : Status::Ok;
   struct stat info;
   if (stat(path_.c_str(), &info) != 0) {
@@ -176,7 +158,7 @@ bool RegistryStore::ReadingPublishedVersion() const {
 }
 
 Status RegistryStore::ReadyForReading() {
-  if (inTransaction_ || (db_ && ReadingPublishedVersion())) return Status::Ok;
+  if (inTransaction() || (db_ && ReadingPublishedVersion())) return Status::Ok;
   Close();
   return ConnectReader();
 }
@@ -217,7 +199,7 @@ Status RegistryStore::Connect(const std::string& file, Version version) {
     return status;
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, BusyTimeoutMs());
+  sqlite3_busy_timeout(db_, options_.waitMs());
   // The cache is small so that memory stays flat however large a write group grows;
   // a group that outgrows it spills into the next version's file (its journal still
   // undoes a failed statement). The next version is not synced by SQLite: it is
@@ -226,8 +208,17 @@ Status RegistryStore::Connect(const std::string& file, Version version) {
   // bulk registration then writes a quarter as many pages and splits a quarter as
   // many as it grows (an existing file keeps the page size it has). The cache is
   // counted in bytes, so it stays the same size.
-  if (version == Version::Next) Exec("PRAGMA page_size = 16384; PRAGMA synchronous = OFF");
-  Exec("PRAGMA cache_size = -4096");
+  // A connection that cannot be set up so is refused: it would write the store
+  // otherwise than every other writer does, or fill memory.
+  const char* setup = version == Version::Next
+                          ? "PRAGMA page_size = 16384; PRAGMA synchronous = OFF; "
+                            "PRAGMA cache_size = -4096"
+                          : "PRAGMA cache_size = -4096";
+  if (const int rc = Exec(setup); rc != SQLITE_OK) {
+    const Status status = Fail(rc);
+    CloseConnection();
+    return status;
+  }
   const Status status = CheckSchema();
   if (status != Status::Ok) CloseConnection();
   return status;
@@ -241,7 +232,7 @@ Status RegistryStore::StartNext() {
     Report(error);
     return Status::Failed;
   }
-  switch (writerLock_.Take(work, BusyTimeoutMs(), error)) {
+  switch (writerLock_.Take(work, options_.waitMs(), error)) {
     case WriterLock::Outcome::Taken:
       break;
     case WriterLock::Outcome::TimedOut:

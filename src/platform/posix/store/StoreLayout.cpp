@@ -125,7 +125,7 @@ Status RegistryStore::SchemaReadyForReading() {
   if (const Status status = CheckSchema(); status != Status::Ok) return status;
   if (!schemaReady_) return Status::NotFound;
   if (schemaCurrent_) return Status::Ok;
-  if (readOnly_ || inTransaction_) {
+  if (readOnly_ || inTransaction()) {
     Report("laid out by an earlier version of Orvanel; an install as administrator updates it");
     return Status::Failed;
   }

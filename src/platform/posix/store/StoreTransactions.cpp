@@ -1,6 +1,9 @@
 // The store's write transactions: one per write, or one for a whole write group,
 // each in a next version of the store under the writers' lock, saving the key
 // numbers before the commit and publishing the version after it.
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include "platform/posix/store/RegistryStore.h"
 #include "platform/posix/store/StoreStatement.h"
 #include "platform/posix/store/StoreVersions.h"
@@ -18,21 +21,29 @@ Status RegistryStore::SaveKeyIds() {
   return Status::Ok;
 }
 
+bool RegistryStore::ChangedSinceStart() const {
+  // The next version also undoes an earlier version's interrupted write, whose journal
+  // it copied: publishing it is what removes that journal beside the store.
+  return changesAtStart_ == kLaidOut || sqlite3_total_changes64(db_) != changesAtStart_ ||
+         access((path_ + "-journal").c_str(), F_OK) == 0;
+}
+
 Status RegistryStore::BeginWrite(bool grouped, bool& startedGroup) {
   startedGroup = false;
-  if (inTransaction_) return Status::Ok;  // the group's transaction is open
+  if (inTransaction()) return Status::Ok;  // the group's transaction is open
   if (const Status status = StartNext(); status != Status::Ok) return status;
   if (const int rc = Exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) {
     const Status status = Fail(rc);
     Close();
     return status;
   }
-  inTransaction_ = true;
+  transaction_ = grouped ? Transaction::Group : Transaction::Single;
   lookups_.Clear();
   rootNames_.Forget();
   lastKeyId_ = kUnknownKeyId;  // another process may have added keys since
   keyIdsChanged_ = false;
-  grouped_ = grouped;
+  // Counted before the layout, whose own statements SQLite does not count.
+  changesAtStart_ = schemaReady_ && schemaCurrent_ ? sqlite3_total_changes64(db_) : kLaidOut;
   if (const Status status = EnsureSchema(); status != Status::Ok) {
     Close();
     return status;
@@ -42,17 +53,18 @@ Status RegistryStore::BeginWrite(bool grouped, bool& startedGroup) {
 }
 
 Status RegistryStore::EndWrite(Status result) {
-  if (!inTransaction_) return result;
+  if (!inTransaction()) return result;
   if (result != Status::Ok) lookups_.Clear();  // a failed step may have changed less than it says
+  const bool grouped = transaction_ == Transaction::Group;
   if (sqlite3_get_autocommit(db_)) {
     // SQLite has already rolled the transaction back after an error.
-    if (grouped_ && !groupLost_) Report("the writes grouped so far were lost");
-    if (grouped_) groupLost_ = true;
+    if (grouped && !groupLost_) Report("the writes grouped so far were lost");
+    if (grouped) groupLost_ = true;
     Close();
     return result == Status::Ok ? Status::Failed : result;
   }
-  if (grouped_) return result;
-  inTransaction_ = false;
+  if (grouped) return result;
+  transaction_ = Transaction::None;
   lookups_.Clear();
   if (result == Status::Ok) result = SaveKeyIds();
   if (result != Status::Ok) {
@@ -70,13 +82,19 @@ Status RegistryStore::EndWrite(Status result) {
 Status RegistryStore::CommitGroup() {
   const bool lost = groupLost_;
   groupLost_ = false;
-  if (!inTransaction_ || !grouped_) return lost ? Status::Failed : Status::Ok;
-  inTransaction_ = grouped_ = false;
+  if (transaction_ != Transaction::Group) return lost ? Status::Failed : Status::Ok;
+  transaction_ = Transaction::None;
   lookups_.Clear();
   if (sqlite3_get_autocommit(db_)) {
     Report("the grouped writes were lost");
     Close();
     return Status::Failed;
+  }
+  // A group that only read, or whose writes changed nothing, leaves the store as it
+  // is: its next version goes unpublished, and readers keep the file they have open.
+  if (!ChangedSinceStart()) {
+    Close();
+    return lost ? Status::Failed : Status::Ok;
   }
   if (SaveKeyIds() != Status::Ok) {
     Report("the grouped writes were not saved");

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/posix/Folders.h"
+#include "platform/posix/folders/Folders.h"
 #include "platform/posix/store/FileCopy.h"
 
 namespace orvanel::platform::posix {

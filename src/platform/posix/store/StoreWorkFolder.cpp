@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/posix/Folders.h"
+#include "platform/posix/folders/Folders.h"
 
 namespace orvanel::platform::posix {
 namespace {

@@ -1,6 +1,10 @@
 // Write groups: a bulk of writes saved at once, what other processes see meanwhile,
 // and the lookups the group spares.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "RegistryFixture.h"
@@ -68,6 +72,43 @@ TEST_F(StoreTest, AWriteGroupThatWritesNothingCreatesNothing) {
     EXPECT_FALSE(KeyExists(u"x"));
   }
   EXPECT_FALSE(FileExists(storePath));
+}
+
+// The store file's identity: a published version is a new file in the store's place.
+ino_t StoreInode(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_ino;
+}
+
+// A group that only read, or whose writes found nothing to change, publishes no version:
+// the store stays the very file it was, and no unfinished version is left behind.
+TEST_F(StoreTest, AWriteGroupThatChangesNothingLeavesTheStoreFileAsItWas) {
+  ASSERT_EQ(Put(u".a", u"", u"Orvanel"), Status::Ok);
+  const ino_t published = StoreInode(storePath);
+  {
+    registry::WriteGroup group;
+    EXPECT_TRUE(KeyExists(u".a"));
+    EXPECT_EQ(registry::DeleteKey(u".missing"), Status::NotFound);
+    registry::Key key;
+    ASSERT_EQ(registry::OpenKey(u".a", Access::ReadWrite, key), Status::Ok);
+    EXPECT_EQ(registry::DeleteValue(key, u"none"), Status::NotFound);
+    EXPECT_EQ(group.Close(), Status::Ok);
+  }
+  EXPECT_EQ(StoreInode(storePath), published);
+  EXPECT_EQ(Get(u".a", u""), SzBytes(u"Orvanel"));
+  std::vector<std::string> work;
+  for (const auto& entry : std::filesystem::directory_iterator(storePath + ".work"))
+    work.push_back(entry.path().filename().string());
+  EXPECT_EQ(work, std::vector<std::string>{"lock"});
+
+  {
+    registry::WriteGroup group;
+    ASSERT_EQ(Put(u".b", u"", u"Orvanel"), Status::Ok);
+    EXPECT_EQ(group.Close(), Status::Ok);
+  }
+  EXPECT_NE(StoreInode(storePath), published);
+  EXPECT_TRUE(SeenFromAnotherProcess(u".b"));
 }
 
 // A group adds keys below the root without looking each up first, from what it read

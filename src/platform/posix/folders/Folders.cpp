@@ -1,4 +1,4 @@
-#include "platform/posix/Folders.h"
+#include "platform/posix/folders/Folders.h"
 
 #include <sys/stat.h>
 

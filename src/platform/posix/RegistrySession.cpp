@@ -1,12 +1,15 @@
-#include "platform/posix/store/RegistrySession.h"
-
-#include "platform/Settings.h"
+#include "platform/posix/RegistrySession.h"
 
 #include <pthread.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "platform/Diagnostics.h"
+#include "platform/Settings.h"
 
 namespace orvanel::platform::posix {
 namespace {
@@ -57,6 +60,22 @@ std::string_view StorePath() {
   return SettingInPlace("ORVANEL_REGISTRY", kSystemName).value_or(kDefaultStorePath);
 }
 
+// Long enough for another process's bulk write to finish; a writer never fails
+// for finding another at work, it waits. ORVANEL_REGISTRY_WAIT (seconds, 1 to 600)
+// sets another wait, for tests and slow machines.
+constexpr int kDefaultWaitMs = 120000;
+
+int StoreWaitMs() {
+  const std::optional<std::string> setting = Setting("ORVANEL_REGISTRY_WAIT", "registry_wait");
+  if (!setting) return kDefaultWaitMs;
+  char* end = nullptr;
+  const long seconds = std::strtol(setting->c_str(), &end, 10);
+  if (*end != '\0' || seconds < 1 || seconds > 600) return kDefaultWaitMs;
+  return static_cast<int>(seconds * 1000);
+}
+
+void ReportForStore(const std::string& line) { Diagnose(line); }
+
 }  // namespace
 
 std::unique_lock<std::mutex> LockRegistrySession() {
@@ -73,7 +92,8 @@ std::shared_ptr<RegistryStore> CurrentStore() {
   }
   const std::string_view path = StorePath();
   if (!session.current || session.current->path() != path)
-    session.current = std::make_shared<RegistryStore>(std::string(path));
+    session.current =
+        std::make_shared<RegistryStore>(std::string(path), StoreOptions{StoreWaitMs, ReportForStore});
   return session.current;
 }
 
@@ -120,7 +140,25 @@ registry::Status BeginWrite(RegistryStore& store) {
 }
 
 void JoinWriteGroupForReading(RegistryStore& store) {
-  if (TheSession().groupDepth > 0 && !store.readOnly()) BeginWrite(store);  // else reads alone
+  if (TheSession().groupDepth == 0 || store.readOnly()) return;  // reads alone
+  // Said and answered by the writes (see the header): the read goes on either way.
+  static_cast<void>(BeginWrite(store));
+}
+
+const OpenedKey* CheckedKey(const registry::Key& key) {
+  const OpenedKey* opened = Opened(key);
+  if (!opened) Diagnose("registry: a key that is not open was used");
+  return opened;
+}
+
+registry::Status StartKeyRead(const registry::Key& key, const OpenedKey*& opened,
+                              std::unique_lock<std::mutex>& lock) {
+  opened = CheckedKey(key);
+  if (!opened) return registry::Status::Failed;
+  if (!CanRead(opened->access)) return registry::Status::AccessDenied;
+  lock = LockRegistrySession();
+  JoinWriteGroupForReading(*opened->store);
+  return registry::Status::Ok;
 }
 
 void EnterWriteGroup() {

@@ -4,6 +4,8 @@
 #include "platform/Registry.h"
 
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,7 +13,7 @@
 #include "platform/CodePage.h"
 #include "platform/Diagnostics.h"
 #include "platform/posix/store/RegistryNames.h"
-#include "platform/posix/store/RegistrySession.h"
+#include "platform/posix/RegistrySession.h"
 
 // REG_SZ data is kept as UTF-16LE, which is how char16_t text lies in memory here.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
@@ -23,15 +25,6 @@ namespace {
 using posix::KeyId;
 using posix::OpenedKey;
 using posix::RegistryStore;
-
-bool CanRead(Access access) { return access != Access::Write; }
-bool CanWrite(Access access) { return access != Access::Read; }
-
-const OpenedKey* CheckedKey(const Key& key) {
-  const OpenedKey* opened = posix::Opened(key);
-  if (!opened) ReportDiagnostic("orvanel: registry: a key that is not open was used");
-  return opened;
-}
 
 // Follows the path down from `from`; NotFound at the first missing component.
 Status Resolve(RegistryStore& store, KeyId from, const std::vector<Text>& components, KeyId& key) {
@@ -67,23 +60,58 @@ std::vector<Text>& PathComponents() {
   return components;
 }
 
-// Where a key below an open parent is looked for: the parent's store and id, and the
-// sub-path's components.
+// A call below an open parent: the session locked for it, the parent's store and id,
+// and the sub-path's components.
 struct Below {
+  std::unique_lock<std::mutex> lock;
   std::shared_ptr<RegistryStore> store;
   KeyId parentId = posix::kRootKey;
   std::vector<Text>& components = PathComponents();
 };
 
-// Takes the parent's place before closing `key`, which may be `parent` itself.
-Status TakeBelow(const Key& parent, const Text& subPath, Key& key, Below& below) {
-  const OpenedKey* opened = CheckedKey(parent);
+// Takes the parent's place before closing `key`, which may be `parent` itself (closing
+// takes the session lock, so the call locks it only afterwards).
+Status OpenBelow(const Key& parent, const Text& subPath, Key& key, Below& below) {
+  const OpenedKey* opened = posix::CheckedKey(parent);
   if (!opened) return Status::Failed;
   below.store = opened->store;
   below.parentId = opened->id;
   key.Reset();
   if (!posix::SplitKeyPath(subPath, below.components)) return Status::InvalidName;
+  below.lock = posix::LockRegistrySession();
   return Status::Ok;
+}
+
+// A call on a path from the root: the session locked for it, the current store made
+// ready (for writing or reading) and the path's components.
+struct FromRoot {
+  std::unique_lock<std::mutex> lock;
+  std::shared_ptr<RegistryStore> store;
+  std::vector<Text>& components = PathComponents();
+};
+
+Status OpenFromRoot(const Text& path, bool forWrite, FromRoot& call) {
+  if (!posix::SplitKeyPath(path, call.components)) return Status::InvalidName;
+  call.lock = posix::LockRegistrySession();
+  call.store = posix::CurrentStore();
+  return call.store->Open(forWrite);
+}
+
+// Starts a write, the session locked: AccessDenied for a store this user may only read.
+Status StartWrite(RegistryStore& store) {
+  if (store.readOnly()) return Status::AccessDenied;
+  return posix::BeginWrite(store);
+}
+
+// A write to the values of an open key: the key checked for writing, the session
+// locked and the write started.
+Status StartValueWrite(const Key& key, const OpenedKey*& opened,
+                       std::unique_lock<std::mutex>& lock) {
+  opened = posix::CheckedKey(key);
+  if (!opened) return Status::Failed;
+  if (!posix::CanWrite(opened->access)) return Status::AccessDenied;
+  lock = posix::LockRegistrySession();
+  return StartWrite(*opened->store);
 }
 
 }  // namespace
@@ -98,34 +126,29 @@ void Key::Reset(std::intptr_t handle) {
 
 Status CreateKey(const Text& path, Key& key) {
   key.Reset();
-  std::vector<Text>& components = PathComponents();
-  if (!posix::SplitKeyPath(path, components)) return Status::InvalidName;
-  auto lock = posix::LockRegistrySession();
-  auto store = posix::CurrentStore();
-  if (const Status status = store->Open(true); status != Status::Ok) return status;
-  if (const Status status = posix::BeginWrite(*store); status != Status::Ok) return status;
+  FromRoot call;
+  if (const Status status = OpenFromRoot(path, true, call); status != Status::Ok) return status;
+  RegistryStore& store = *call.store;
+  if (const Status status = StartWrite(store); status != Status::Ok) return status;
   KeyId id;
-  const Status status = store->EndWrite(store->FindOrAddPath(posix::kRootKey, components, id));
-  if (status == Status::Ok) key.Reset(posix::NewKeyHandle(std::move(store), id, Access::ReadWrite));
+  const Status status = store.EndWrite(store.FindOrAddPath(posix::kRootKey, call.components, id));
+  if (status == Status::Ok)
+    key.Reset(posix::NewKeyHandle(std::move(call.store), id, Access::ReadWrite));
   return status;
 }
 
 Status CreateKey(const Key& parent, const Text& subPath, Key& key) {
   Below below;
-  if (const Status status = TakeBelow(parent, subPath, key, below); status != Status::Ok)
+  if (const Status status = OpenBelow(parent, subPath, key, below); status != Status::Ok)
     return status;
-  const std::shared_ptr<RegistryStore>& store = below.store;
-  const KeyId parentId = below.parentId;
-  const std::vector<Text>& components = below.components;
-  auto lock = posix::LockRegistrySession();
+  RegistryStore& store = *below.store;
   // Creating sub-keys is checked against the store, not the parent's access.
-  if (store->readOnly()) return Status::AccessDenied;
-  if (const Status status = posix::BeginWrite(*store); status != Status::Ok) return status;
+  if (const Status status = StartWrite(store); status != Status::Ok) return status;
   // Another process may have deleted the parent since it was opened.
-  Status status = store->KeyExists(parentId);
+  Status status = store.KeyExists(below.parentId);
   KeyId id;
-  if (status == Status::Ok) status = store->FindOrAddPath(parentId, components, id);
-  status = store->EndWrite(status);
+  if (status == Status::Ok) status = store.FindOrAddPath(below.parentId, below.components, id);
+  status = store.EndWrite(status);
   if (status == Status::Ok)
     key.Reset(posix::NewKeyHandle(std::move(below.store), id, Access::ReadWrite));
   return status;
@@ -133,36 +156,32 @@ Status CreateKey(const Key& parent, const Text& subPath, Key& key) {
 
 Status OpenKey(const Text& path, Access access, Key& key) {
   key.Reset();
-  std::vector<Text>& components = PathComponents();
-  if (!posix::SplitKeyPath(path, components)) return Status::InvalidName;
-  auto lock = posix::LockRegistrySession();
-  auto store = posix::CurrentStore();
-  if (const Status status = store->Open(false); status != Status::Ok) return status;
-  posix::JoinWriteGroupForReading(*store);
+  FromRoot call;
+  if (const Status status = OpenFromRoot(path, false, call); status != Status::Ok) return status;
+  RegistryStore& store = *call.store;
+  posix::JoinWriteGroupForReading(store);
   KeyId id;
-  if (const Status status = Resolve(*store, posix::kRootKey, components, id); status != Status::Ok)
+  if (const Status status = Resolve(store, posix::kRootKey, call.components, id);
+      status != Status::Ok)
     return status;
   // Like a key whose access list lets this user read but not write.
-  if (CanWrite(access) && store->readOnly()) return Status::AccessDenied;
-  key.Reset(posix::NewKeyHandle(std::move(store), id, access));
+  if (posix::CanWrite(access) && store.readOnly()) return Status::AccessDenied;
+  key.Reset(posix::NewKeyHandle(std::move(call.store), id, access));
   return Status::Ok;
 }
 
 Status OpenKey(const Key& parent, const Text& subPath, Access access, Key& key) {
   Below below;
-  if (const Status status = TakeBelow(parent, subPath, key, below); status != Status::Ok)
+  if (const Status status = OpenBelow(parent, subPath, key, below); status != Status::Ok)
     return status;
-  const std::shared_ptr<RegistryStore>& store = below.store;
-  const KeyId parentId = below.parentId;
-  const std::vector<Text>& components = below.components;
-  auto lock = posix::LockRegistrySession();
-  posix::JoinWriteGroupForReading(*store);
+  RegistryStore& store = *below.store;
+  posix::JoinWriteGroupForReading(store);
   // A deleted key has no sub-keys left, so only the key itself needs checking.
   KeyId id;
-  Status status = Resolve(*store, parentId, components, id);
-  if (status == Status::Ok && components.empty()) status = store->KeyExists(parentId);
+  Status status = Resolve(store, below.parentId, below.components, id);
+  if (status == Status::Ok && below.components.empty()) status = store.KeyExists(below.parentId);
   if (status != Status::Ok) return status;
-  if (CanWrite(access) && store->readOnly()) return Status::AccessDenied;
+  if (posix::CanWrite(access) && store.readOnly()) return Status::AccessDenied;
   key.Reset(posix::NewKeyHandle(std::move(below.store), id, access));
   return Status::Ok;
 }
@@ -170,11 +189,10 @@ Status OpenKey(const Key& parent, const Text& subPath, Access access, Key& key) 
 // A value's type and bytes as stored, for the wide and the narrow read alike.
 static Status ReadStoredValue(const Key& key, const Text& name, uint32_t& storedType,
                               std::string& data) {
-  const OpenedKey* opened = CheckedKey(key);
-  if (!opened) return Status::Failed;
-  if (!CanRead(opened->access)) return Status::AccessDenied;
-  auto lock = posix::LockRegistrySession();
-  posix::JoinWriteGroupForReading(*opened->store);
+  const OpenedKey* opened = nullptr;
+  std::unique_lock<std::mutex> lock;
+  if (const Status status = posix::StartKeyRead(key, opened, lock); status != Status::Ok)
+    return status;
   return opened->store->ReadValue(opened->id, name, storedType, data);
 }
 
@@ -199,14 +217,15 @@ Status QueryValueNarrow(const Key& key, const std::string& name, void* buffer, u
 }
 
 Status SetValue(const Key& key, const Text& name, Type type, const void* data, uint32_t size) {
-  const OpenedKey* opened = CheckedKey(key);
-  if (!opened) return Status::Failed;
-  if (!CanWrite(opened->access)) return Status::AccessDenied;
-  if (!data && size != 0) return Status::Failed;
-  auto lock = posix::LockRegistrySession();
+  if (!data && size != 0) {
+    Diagnose("registry: a value of " + std::to_string(size) + " bytes came without its data");
+    return Status::Failed;
+  }
+  const OpenedKey* opened = nullptr;
+  std::unique_lock<std::mutex> lock;
+  if (const Status status = StartValueWrite(key, opened, lock); status != Status::Ok)
+    return status;
   RegistryStore& store = *opened->store;
-  if (store.readOnly()) return Status::AccessDenied;
-  if (const Status status = posix::BeginWrite(store); status != Status::Ok) return status;
   return store.EndWrite(
       store.WriteValue(opened->id, name, static_cast<uint32_t>(type), data, size));
 }
@@ -217,33 +236,31 @@ Status SetTextValue(const Key& key, const Text& name, const Text& text) {
 }
 
 Status DeleteKey(const Text& path) {
-  std::vector<Text>& components = PathComponents();
-  if (!posix::SplitKeyPath(path, components) || components.empty()) return Status::InvalidName;
-  auto lock = posix::LockRegistrySession();
-  const auto store = posix::CurrentStore();
-  if (const Status status = store->Open(false); status != Status::Ok) return status;
+  // The root is no key of its own that could go.
+  if (path.empty()) return Status::InvalidName;
+  FromRoot call;
+  if (const Status status = OpenFromRoot(path, false, call); status != Status::Ok) return status;
+  RegistryStore& store = *call.store;
   KeyId id;
-  if (store->readOnly()) {
-    const Status status = Resolve(*store, posix::kRootKey, components, id);
+  // A key that is not there is NotFound, whoever asks: only one that is is refused.
+  if (store.readOnly()) {
+    const Status status = Resolve(store, posix::kRootKey, call.components, id);
     return status == Status::Ok ? Status::AccessDenied : status;
   }
-  if (const Status status = posix::BeginWrite(*store); status != Status::Ok) return status;
-  Status status = Resolve(*store, posix::kRootKey, components, id);
+  if (const Status status = StartWrite(store); status != Status::Ok) return status;
+  Status status = Resolve(store, posix::kRootKey, call.components, id);
   bool hasChildren = false;
-  if (status == Status::Ok) status = store->HasChildren(id, hasChildren);
-  if (status == Status::Ok) status = hasChildren ? Status::HasSubkeys : store->RemoveKey(id);
-  return store->EndWrite(status);
+  if (status == Status::Ok) status = store.HasChildren(id, hasChildren);
+  if (status == Status::Ok) status = hasChildren ? Status::HasSubkeys : store.RemoveKey(id);
+  return store.EndWrite(status);
 }
 
 Status DeleteValue(const Key& key, const Text& name) {
-  const OpenedKey* opened = CheckedKey(key);
-  if (!opened) return Status::Failed;
-  if (!CanWrite(opened->access)) return Status::AccessDenied;
-  auto lock = posix::LockRegistrySession();
-  RegistryStore& store = *opened->store;
-  if (store.readOnly()) return Status::AccessDenied;
-  if (const Status status = posix::BeginWrite(store); status != Status::Ok) return status;
-  return store.EndWrite(store.RemoveValue(opened->id, name));
+  const OpenedKey* opened = nullptr;
+  std::unique_lock<std::mutex> lock;
+  if (const Status status = StartValueWrite(key, opened, lock); status != Status::Ok)
+    return status;
+  return opened->store->EndWrite(opened->store->RemoveValue(opened->id, name));
 }
 
 WriteGroup::WriteGroup() { posix::EnterWriteGroup(); }
