@@ -63,8 +63,8 @@ int RunOrvanel(platform::InstanceHandle instance) {
       exitCode = RunMode(instance, arguments[1], tracker.get());
     } catch (const platform::SystemError& error) {
       // The administrator test itself failed: nothing can be decided safely.
-      platform::ReportDiagnostic(std::string("orvanel: ") + error.what() + " (system error " +
-                                 std::to_string(error.code()) + ")");
+      platform::Diagnose(std::string(error.what()) + " (system error " +
+                         std::to_string(error.code()) + ")");
       exitCode = -1;
     }
   }

@@ -24,8 +24,8 @@ void RefreshCatalogue() {
   if (!CatalogueUpdateAvailable()) return;
   if (!RunDownloadDialog(DownloadSiteBase() + u"/extensions.txt", kCatalogueFileName)) return;
   if (!SaveDataVersion()) {
-    platform::ReportDiagnostic(
-        "orvanel: the new catalogue's version could not be recorded in data_version.txt; "
+    platform::Diagnose(
+        "the new catalogue's version could not be recorded in data_version.txt; "
         "the catalogue will be offered again");
   }
 }

@@ -17,8 +17,8 @@ Text ModulePath() {
 
 void EnsureDataFolder(const Text& dataFolder) {
   if (platform::EnsureFolder(dataFolder)) return;
-  platform::ReportDiagnostic("orvanel: the data folder " + WideToUtf8(dataFolder) +
-                             " could not be made; nothing can be kept in it this run");
+  platform::Diagnose("the data folder " + WideToUtf8(dataFolder) +
+                     " could not be made; nothing can be kept in it this run");
 }
 
 bool IsUserAdmin() { return platform::IsAdministrator(); }

@@ -11,8 +11,8 @@ int WithStoreOutcome(const char* operation, int exitCode) {
   const auto failure = FirstStoreFailure();
   if (!failure) return exitCode;
   if (*failure == platform::registry::Status::AccessDenied) {
-    platform::ReportDiagnostic(std::string("orvanel: ") + operation +
-                               " failed: the registry cannot be written (access denied)");
+    platform::Diagnose(std::string(operation) +
+                       " failed: the registry cannot be written (access denied)");
   }
   return -1;
 }

@@ -96,7 +96,7 @@ std::string FailureReason(const CurlLibrary& api, const Outcome& outcome) {
 }
 
 void ReportFailureReason(const std::string& address, const std::string& reason) {
-  platform::ReportDiagnostic("orvanel: " + address + ": " + reason);
+  platform::Diagnose(address + ": " + reason);
 }
 
 // One line through the diagnostics channel for a transfer that failed; true when it did.

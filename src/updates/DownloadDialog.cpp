@@ -36,8 +36,8 @@ DownloadState& State() {
 // when the line itself cannot be made for want of memory: the failed result remains.
 void ReportStopped(const Text& url, const std::exception& error) noexcept {
   try {
-    platform::ReportDiagnostic("orvanel: the download of " + WideToUtf8(url) +
-                               " stopped: " + error.what());
+    platform::Diagnose("the download of " + WideToUtf8(url) +
+                       " stopped: " + error.what());
   } catch (const std::exception&) {
   }
 }

@@ -23,7 +23,7 @@ namespace orvanel {
 namespace {
 
 void Refuse(const std::string& reason) {
-  platform::ReportDiagnostic("orvanel: the update is refused: " + reason);
+  platform::Diagnose("the update is refused: " + reason);
 }
 
 bool IsNewerThanThisProgram(const SoftwareVersion& version) {
@@ -135,7 +135,7 @@ bool StartVerifiedUpdate() {
   if (!manifest) return false;
   // From now on no release below this one is taken again.
   if (!platform::RecordSeenRelease({manifest->version.major, manifest->version.minor}))
-    platform::ReportDiagnostic("orvanel: the update's version could not be recorded");
+    platform::Diagnose("the update's version could not be recorded");
   const auto installer = platform::TakeFromCaller(kInstallerFileName, manifest->size);
   if (!installer || installer->size != manifest->size || installer->sha256 != manifest->sha256) {
     Refuse("the installer is not the one the manifest names");

@@ -25,8 +25,8 @@ std::optional<std::string> UpdateKeyPem() {
     if (const char* path = std::getenv("ORVANEL_UPDATE_KEY"); path && *path) {
       std::optional<std::string> pem = ReadKeyFile(path);
       if (!pem)
-        platform::ReportDiagnostic(std::string("orvanel: ORVANEL_UPDATE_KEY=\"") + path +
-                                   "\" cannot be read");
+        platform::Diagnose(std::string("ORVANEL_UPDATE_KEY=\"") + path +
+                           "\" cannot be read");
       return pem;
     }
   }
