@@ -45,10 +45,12 @@ if ! apt-cache showsrc curl 2>/dev/null | grep '^Package: curl' >/dev/null; then
   "${sudo_cmd[@]}" apt-get update -qq
 fi
 
-# apt downloads as its own unprivileged user, which cannot enter root's home: the
-# source goes to a folder it can reach. One download serves every target.
+# apt downloads as its own unprivileged user (_apt), which cannot enter root's home: the
+# source goes to a folder of that user's, else apt downloads as root and warns. One
+# download serves every target.
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-curl-source.XXXXXX")
 chmod 755 "$work"
+if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then chown _apt "$work"; fi
 trap 'rm -rf "$work"' EXIT
 # apt checks the files against the signed source index; the .dsc's own signature would
 # need a Debian keyring, hence --no-check.
