@@ -73,7 +73,7 @@ fuzz-targets: deps
 # fuzz presets one after another (the demo tours of the first two must not overlap), and
 # each Windows build under Wine in a lane of its own.
 TEST_LANES ?= "native sanitize fuzz" win32 win64
-test: native sanitize fuzz-targets deb windows-curl win32 win64
+test: native windows-curl win64 win32 sanitize fuzz-targets deb
 	@scripts/run-test-lanes.sh $(TEST_LANES)
 
 # The quick loop: the plain and the sanitized build's tests, nothing of Windows.
