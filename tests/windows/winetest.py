@@ -221,7 +221,8 @@ class Wine:
     def dialog(self, caption, timeout_ms=30000):
         """The dialog's style and controls once it shows: (style, caption, controls)
         where controls are (id, class, style, checked, text) in window order."""
-        code, out = self.driver("show", caption, str(timeout_ms))
+        # The longest wait for the window grows with the emulation, as the program's start.
+        code, out = self.driver("show", caption, str(timeout_ms * self.slowdown))
         if code != 0:
             raise AssertionError(f"no dialog {caption!r} appeared (driver exit code {code})")
         lines = out.splitlines()
