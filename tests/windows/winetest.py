@@ -292,7 +292,10 @@ class Wine:
         target = os.path.join(self.root, "export.reg")
         if os.path.exists(target):
             os.remove(target)
-        result = self.run(["reg", "export", "HKEY_CLASSES_ROOT", self.windows_path(target), "/y"])
+        # The whole root is several megabytes of text written by the Wine server alone: a
+        # few seconds on an idle machine, minutes on one whose cores are all taken.
+        result = self.run(["reg", "export", "HKEY_CLASSES_ROOT", self.windows_path(target), "/y"],
+                          timeout=300)
         if result.returncode != 0:
             raise AssertionError(f"reg export failed: {result.stderr}")
         return parse_reg(read_reg_text(target))
