@@ -32,6 +32,8 @@ class RefusingKeysTest(WineTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
+        # The access lists that key_guard sets live only as long as the Wine server.
+        cls.wine.keep_server()
         cls.site = LoopbackSite()
         cls.addClassCleanup(cls.site.close)
         cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base)

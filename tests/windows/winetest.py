@@ -161,6 +161,14 @@ class Wine:
                 self.xvfb.wait()
             self.xvfb = None
 
+    def keep_server(self):
+        """Keeps the prefix's Wine server running until stop(). What the server holds
+        only in memory, such as a registry key's access list (Wine does not save those),
+        then outlasts the pauses between programs, which may be longer than the server's
+        few idle seconds on a busy machine. wait_idle() would then wait for ever."""
+        subprocess.run([WINESERVER, "-p"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True, timeout=60)
+
     def wait_idle(self):
         subprocess.run([WINESERVER, "-w"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=120)
