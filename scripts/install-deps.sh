@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, only those missing.
+# clang and its runtime (libFuzzer, the sanitizers) are both Debian's default version,
+# so that they always match.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
@@ -7,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   libglib2.0-dev python3 curl openssl sqlite3
   libgtk-3-dev xvfb xauth xdotool imagemagick x11-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
   pkexec polkitd dbus xdg-utils lintian
   shared-mime-info desktop-file-utils libglib2.0-bin
   osslsigncode

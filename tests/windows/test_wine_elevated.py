@@ -42,6 +42,8 @@ class ElevatedCopyUnderWineTest(WineTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
+        # The access lists the tests give keys live only as long as the Wine server.
+        cls.wine.keep_server()
         # A newer catalogue on the site: an install downloads and records it.
         cls.site = LoopbackSite({"/data_version.txt": b"7", "/extensions.txt": b"orvsite\r\n",
                                  "/software_version.txt": b"0.2"})

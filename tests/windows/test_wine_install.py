@@ -66,24 +66,31 @@ class InstallUnderWineTest(WineTestCase):
                 self.assertEqual(subtree(wine, root), subtree(native, root))
         return wine
 
-    def test_1_install_writes_the_keys_the_native_build_writes(self):
+    def install_both(self):
+        """Installs with both builds: the install report and the keys the comparison
+        covers (every key the native install wrote, as compared_roots takes them)."""
         report = self.run_both("-i")
+        return report, compared_roots(self.native.export())
+
+    def test_1_install_writes_the_keys_the_native_build_writes(self):
+        report, roots = self.install_both()
         self.assertIn("&install=true", report)
-        native = self.native.export()
-        type(self).roots = compared_roots(native)
         # The comparison covers what install is expected to touch, not just what exists.
-        self.assertEqual(self.roots, ["*\\shell\\Open with", ".orvcase", ".orvemptied", ".orvnew",
-                                      ".orvtaken", ".ORVUPPER", ".orvx", ".xyz",
-                                      "Applications\\Orvanel", "Orvanel"])
-        self.assertNotIn(".bat", native)
-        wine = self.assert_same_keys(self.roots)
+        self.assertEqual(roots, ["*\\shell\\Open with", ".orvcase", ".orvemptied", ".orvnew",
+                                 ".orvtaken", ".ORVUPPER", ".orvx", ".xyz",
+                                 "Applications\\Orvanel", "Orvanel"])
+        self.assertNotIn(".bat", self.native.export())
+        wine = self.assert_same_keys(roots)
         self.assertEqual(wine[".xyz"][""], '"Orvanel"')
         self.assertEqual(wine["orvanel\\shell\\open\\command"][""], '"\\"@MODULE@\\" \\"%1\\""')
 
     def test_2_uninstall_removes_what_the_native_build_removes(self):
+        # An install of its own first (a second one when the test above ran: both builds
+        # install again alike), so that this test stands alone.
+        _, roots = self.install_both()
         report = self.run_both("-r")
         self.assertIn("&uninstall=true", report)
-        wine = self.assert_same_keys(self.roots)
+        wine = self.assert_same_keys(roots)
         self.assertEqual(subtree(wine, "*\\shell\\Open with"), {})
         self.assertEqual(subtree(wine, "Applications\\Orvanel"), {})
         self.assertEqual(wine[".orvnew"][""], '""')

@@ -32,6 +32,8 @@ class RefusingKeysTest(WineTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
+        # The access lists that key_guard sets live only as long as the Wine server.
+        cls.wine.keep_server()
         cls.site = LoopbackSite()
         cls.addClassCleanup(cls.site.close)
         cls.wine.set_machine_settings(info_site=cls.site.base, download_site=cls.site.base)
@@ -79,6 +81,10 @@ class RefusingKeysTest(WineTestCase):
         self.assertIn("orvanel\\shell\\open\\command", tree)
 
     def test_2_uninstall_passes_over_it_without_a_message(self):
+        # An install of its own first (again when the test above ran), so that there is
+        # something to remove whichever tests run.
+        code, errors = self.run_switch("-i")
+        self.assertEqual(code, 0, errors)
         # A message box would hold the run until the time limit.
         code, errors = self.run_switch("-r")
         self.assertEqual(code, 0, errors)
@@ -112,7 +118,8 @@ class RefusingKeysTest(WineTestCase):
         self.assertRegex(errors, FAILED_REPORT)
 
     def test_5_a_verb_key_that_refuses_fails_the_install(self):
-        # The first registration steps are the install's outcome: -1, as before.
+        # The first registration steps are the install's outcome: -1, as before. (The
+        # verb key stays guarded: this test runs last.)
         self.guard("*\\shell\\Open with")
         code, errors = self.run_switch("-i")
         self.assertEqual(code, EXIT_FAILURE, errors)

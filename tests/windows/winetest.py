@@ -1,6 +1,6 @@
-"""Running the Windows build under Wine for the tests: one Wine prefix and one Xvfb
-display per test run, a loopback site that records what it is asked, the dialog
-driver, and .reg files read into comparable trees.
+"""Running the Windows build under Wine for the tests: one Wine prefix (a copy of one
+booted once per build) and one Xvfb display per test class, a loopback site that
+records what it is asked, the dialog driver, and .reg files read into comparable trees.
 
 Everything here fails loudly: a missing Wine, Xvfb or build is an error, never a skip.
 """
@@ -30,6 +30,10 @@ NATIVE_DIR = os.environ.get("ORVANEL_NATIVE_BUILD_DIR", "")
 HELPERS_DIR = os.environ.get("ORVANEL_WIN_HELPERS_DIR", "")
 FIXTURES_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 ARTIFACTS_DIR = os.path.join(BUILD_DIR, "test-artifacts") if BUILD_DIR else ""
+# The prefix that `wineboot` set up once for this build (boot_wine_prefix.py, which CTest
+# runs before the Wine tests): each test class starts from a copy of it, half a minute
+# sooner than from a boot of its own. Without it a class boots its own prefix.
+BOOTED_ROOT = os.path.join(BUILD_DIR, "wine", "booted") if BUILD_DIR else ""
 
 
 # The machine-wide settings of the Windows build and the values that hold them.
@@ -103,18 +107,30 @@ class Wine:
             self.env["WINEARCH"] = "win32"
             self.slowdown = 3
 
-    def start(self):
+    def start(self, from_booted=True):
+        """Starts the display and readies the prefix: a copy of the build's booted prefix
+        when there is one and `from_booted`, else a prefix of its own set up by wineboot."""
         try:
             self._start_display()
             self.env["DISPLAY"] = self.display
-            result = self.run(["wineboot", "-i"], timeout=180)  # scaled by the slowdown
-            if result.returncode != 0:
-                raise AssertionError(f"Wine could not set up its prefix: {result.stderr}")
-            self.wait_idle()
+            booted = os.path.join(BOOTED_ROOT, "prefix")
+            if from_booted and os.path.isdir(booted):
+                # A prefix records no path of its own: a copy works wherever it lies.
+                subprocess.run(["cp", "-a", "--reflink=auto", booted, self.prefix], check=True,
+                               timeout=300)
+            else:
+                self._boot()
         except BaseException:
             self.stop()
             raise
         return self
+
+    def _boot(self):
+        result = self.run(["wineboot", "-i"], timeout=180)  # scaled by the slowdown
+        if result.returncode != 0:
+            raise AssertionError(f"Wine could not set up its prefix: {result.stderr}")
+        # Until the server has ended, the prefix's registry may not be written out.
+        self.wait_idle()
 
     def _start_display(self):
         # Xvfb picks a free display itself and writes its number to the pipe, so that
@@ -144,6 +160,14 @@ class Wine:
                 self.xvfb.kill()
                 self.xvfb.wait()
             self.xvfb = None
+
+    def keep_server(self):
+        """Keeps the prefix's Wine server running until stop(). What the server holds
+        only in memory, such as a registry key's access list (Wine does not save those),
+        then outlasts the pauses between programs, which may be longer than the server's
+        few idle seconds on a busy machine. wait_idle() would then wait for ever."""
+        subprocess.run([WINESERVER, "-p"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True, timeout=60)
 
     def wait_idle(self):
         subprocess.run([WINESERVER, "-w"], env=self.env, stdout=subprocess.DEVNULL,
@@ -205,7 +229,8 @@ class Wine:
     def dialog(self, caption, timeout_ms=30000):
         """The dialog's style and controls once it shows: (style, caption, controls)
         where controls are (id, class, style, checked, text) in window order."""
-        code, out = self.driver("show", caption, str(timeout_ms))
+        # The longest wait for the window grows with the emulation, as the program's start.
+        code, out = self.driver("show", caption, str(timeout_ms * self.slowdown))
         if code != 0:
             raise AssertionError(f"no dialog {caption!r} appeared (driver exit code {code})")
         lines = out.splitlines()
@@ -275,7 +300,10 @@ class Wine:
         target = os.path.join(self.root, "export.reg")
         if os.path.exists(target):
             os.remove(target)
-        result = self.run(["reg", "export", "HKEY_CLASSES_ROOT", self.windows_path(target), "/y"])
+        # The whole root is several megabytes of text written by the Wine server alone: a
+        # few seconds on an idle machine, minutes on one whose cores are all taken.
+        result = self.run(["reg", "export", "HKEY_CLASSES_ROOT", self.windows_path(target), "/y"],
+                          timeout=300)
         if result.returncode != 0:
             raise AssertionError(f"reg export failed: {result.stderr}")
         return parse_reg(read_reg_text(target))
@@ -294,6 +322,16 @@ class Wine:
         png = os.path.join(ARTIFACTS_DIR, name + ".png")
         subprocess.run(["convert", xwd, png], check=True, timeout=60)
         return png
+
+
+def boot_shared_prefix():
+    """Sets up the build's booted prefix (BOOTED_ROOT) anew: booted beside it, then
+    renamed into place, so that a prefix there is always a whole one."""
+    shutil.rmtree(BOOTED_ROOT, ignore_errors=True)
+    wine = Wine(os.path.basename(BOOTED_ROOT) + ".partial")
+    wine.start(from_booted=False)
+    wine.stop()
+    os.rename(wine.root, BOOTED_ROOT)
 
 
 def read_reg_text(path):
