@@ -85,8 +85,7 @@ fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz.sh
 
 # The tour runs the two programs, the site generator, the release's catalogue check and
-# the report:
-# they are all it builds (the tests are `make test`'s).
+# the report: they are all it builds (the tests are `make test`'s).
 demo: deps
 	@scripts/configure.sh native
 	@echo "Building orvanel, orvanel-reg, orvanel-site, orvanel-catalogue and orvanel-report for the demo (a few minutes the first time)"
