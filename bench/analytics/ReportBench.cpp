@@ -3,8 +3,6 @@
 // lines of the same log, and shows the report's peak resident size for a log a tenth
 // as long, which should be the same: the report keeps a bounded batch in memory.
 // Usage: analytics_report_bench [LINES]
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,39 +17,22 @@
 #include <string>
 #include <vector>
 
+#include "MeasuredRun.h"
+
 namespace {
 
 constexpr int kRounds = 3;
 constexpr int kMachines = 200000;
 constexpr int kDays = 84;  // three months of 28 days, so that every date exists
 
-struct Outcome {
-  double seconds = 0;
-  long peakKilobytes = 0;
-  int exitCode = -1;
-};
+using Outcome = orvanel::bench::MeasuredRun;
 
 // Runs a program with its standard output into `output`, and waits for it.
 Outcome RunProcess(const std::vector<std::string>& argv, const std::string& output) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
+  return orvanel::bench::RunMeasured(argv, [&output] {
     const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || dup2(out, 1) < 0) _exit(127);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  Outcome outcome;
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return outcome;
-  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  outcome.peakKilobytes = usage.ru_maxrss;
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
+  });
 }
 
 void Check(bool condition, const std::string& what) {

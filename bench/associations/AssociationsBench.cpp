@@ -3,19 +3,17 @@
 // shows the install's peak resident size for a small and a large catalogue.
 // Usage: associations_bench [LINES]   (default 100000; must run as root, as the
 // install only works in place with administrator rights)
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "MeasuredRun.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -24,18 +22,12 @@ namespace registry = orvanel::platform::registry;
 
 constexpr int kRounds = 7;
 
-struct Outcome {
-  double seconds = 0;
-  long peakKilobytes = 0;
-  int exitCode = -1;
-};
+using Outcome = orvanel::bench::MeasuredRun;
 
 // Runs the program with the settings that keep it off the real store, data folder
 // and network, and waits for it.
 Outcome RunProcess(const std::vector<std::string>& argv, const std::string& folder) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
+  return orvanel::bench::RunMeasured(argv, [&folder] {
     setenv("ORVANEL_REGISTRY", (folder + "/registry.db").c_str(), 1);
     setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     setenv("ORVANEL_DOWNLOAD_SITE", "http://127.0.0.1:9", 1);
@@ -44,21 +36,8 @@ Outcome RunProcess(const std::vector<std::string>& argv, const std::string& fold
     // The registry against its floor: the desktop's data (whose MIME database tool syncs
     // a file per type) is left out, and the machine's is never touched.
     setenv("ORVANEL_DESKTOP", "off", 1);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
     if (!freopen("/dev/null", "w", stderr)) _exit(127);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  Outcome outcome;
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return outcome;
-  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  outcome.peakKilobytes = usage.ru_maxrss;
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
+  });
 }
 
 std::string MakeFolder() {

@@ -4,12 +4,9 @@
 // the same tree of files of the same sizes written), and shows both peak resident sizes
 // for the database and for one four times its size.
 // Usage: site_bench [ROUNDS]   (default 5)
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "MeasuredRun.h"
 
 namespace {
 
@@ -26,33 +25,13 @@ constexpr char kDatabase[] = "/usr/share/mime/packages/freedesktop.org.xml";
 constexpr char kTypeList[] = "/etc/mime.types";
 constexpr char kApplications[] = "/usr/share/applications";
 
-struct Outcome {
-  double seconds = 0;
-  long peakKilobytes = 0;
-  int exitCode = -1;
-};
+using Outcome = orvanel::bench::MeasuredRun;
 
+// The generator's and the floor's output is not the bench's.
 Outcome RunProcess(const std::vector<std::string>& argv) {
-  // The child would otherwise write what this process has not yet written.
-  std::fflush(stdout);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+  return orvanel::bench::RunMeasured(argv, [] {
     if (!freopen("/dev/null", "w", stdout)) _exit(127);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  Outcome outcome;
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return outcome;
-  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  outcome.peakKilobytes = usage.ru_maxrss;
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
+  });
 }
 
 void Check(bool condition, const char* what) {
