@@ -14,6 +14,7 @@
 // 1 (2 for a wrong command line), with nothing written.
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -58,6 +59,24 @@ bool ParseOptions(int argc, char** argv, const std::set<std::string>& known,
   return true;
 }
 
+bool HasAll(const std::map<std::string, std::string>& options,
+            std::initializer_list<const char*> required) {
+  for (const char* name : required)
+    if (!options.count(name)) return false;
+  return true;
+}
+
+std::string OptionOr(const std::map<std::string, std::string>& options, const char* name,
+                     const std::string& otherwise) {
+  const auto found = options.find(name);
+  return found == options.end() ? otherwise : found->second;
+}
+
+int Usage() {
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
 std::string Absolute(const std::string& path) {
   std::error_code failure;
   const fs::path absolute = fs::absolute(path, failure);
@@ -71,15 +90,10 @@ std::string Catalogue(const orvanel::site::SiteData& data) {
 }
 
 int Build(const std::map<std::string, std::string>& options) {
-  for (const char* required : {"--shared-mime-info", "--mime-types", "--applications", "--out"}) {
-    if (!options.count(required)) {
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
-  }
+  if (!HasAll(options, {"--shared-mime-info", "--mime-types", "--applications", "--out"}))
+    return Usage();
   const auto option = [&](const char* name, const std::string& otherwise = "") {
-    const auto found = options.find(name);
-    return found == options.end() ? otherwise : found->second;
+    return OptionOr(options, name, otherwise);
   };
   std::string error;
   std::vector<MimeType> described;
@@ -120,15 +134,10 @@ bool Port(const std::string& text, int& port) {
 }
 
 int Nginx(const std::map<std::string, std::string>& options) {
-  for (const char* required : {"--sites", "--server-folder", "--info-port", "--download-port"}) {
-    if (!options.count(required)) {
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
-  }
+  if (!HasAll(options, {"--sites", "--server-folder", "--info-port", "--download-port"}))
+    return Usage();
   const auto option = [&](const char* name, const std::string& otherwise = "") {
-    const auto found = options.find(name);
-    return found == options.end() ? otherwise : found->second;
+    return OptionOr(options, name, otherwise);
   };
   ServerSettings settings;
   const std::string sites = Absolute(option("--sites"));
@@ -167,6 +176,5 @@ int main(int argc, char** argv) {
                     "--download-root", "--template", "--analytics"},
                    options))
     return Nginx(options);
-  std::fputs(kUsage, stderr);
-  return 2;
+  return Usage();
 }
