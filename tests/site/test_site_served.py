@@ -171,6 +171,17 @@ class ServedSitesTest(unittest.TestCase):
         self.assertNotEqual(*(read(os.path.join(ARTIFACTS, f"site-extension-{language}.png"))
                               for language in ("en", "de")))
 
+    def test_an_upper_case_extension_reaches_its_page_in_a_browser(self):
+        # The prompt sends the extension as the file has it (REPORT.PDF).
+        profile = os.path.join(self.work, "chromium-upper-case")
+        dom = subprocess.run([CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu",
+                              "--no-first-run", f"--user-data-dir={profile}",
+                              "--virtual-time-budget=5000", "--dump-dom",
+                              self.info + "/extension/PDF/tovix" + MACHINE_ID],
+                             capture_output=True, text=True, timeout=120).stdout
+        self.assertIn("application/pdf", dom)
+        self.assertNotIn("We know nothing about this file type", dom)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
