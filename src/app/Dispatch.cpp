@@ -55,7 +55,7 @@ int RunOrvanel(platform::InstanceHandle instance) {
   // builds none: its window does not wait for the store to open.
   std::unique_ptr<Tracker> tracker;
   if (!hasMode || ModeOf(arguments[1]) != Mode::File) tracker = std::make_unique<Tracker>();
-  SetProcessDataFolder(DataFolderPath());
+  StoreDataFolderPath(DataFolderPath());
 
   int exitCode = -1;
   if (hasMode) {

@@ -5,7 +5,7 @@
 namespace orvanel {
 namespace {
 
-Text& StoredDataFolder() {
+Text& StoredPath() {
   static Text path;
   return path;
 }
@@ -14,11 +14,11 @@ Text& StoredDataFolder() {
 
 Text DataFolderPath() {
   const char16_t separator = platform::PathSeparator();
-  return platform::ApplicationDataFolder() + separator + u"Orvanel" + separator;
+  return platform::RoamingApplicationDataFolder() + separator + u"Orvanel" + separator;
 }
 
-void SetProcessDataFolder(const Text& path) { StoredDataFolder() = path; }
+void StoreDataFolderPath(const Text& path) { StoredPath() = path; }
 
-const Text& ProcessDataFolder() { return StoredDataFolder(); }
+const Text& StoredDataFolderPath() { return StoredPath(); }
 
 }  // namespace orvanel

@@ -13,7 +13,7 @@ Text DataFolderPath();
 // The data folder path stored once at start-up, for the parts that read it later.
 // Before it is set it is empty, and a path built on it would name a file of the working
 // folder: the entry sets it before any mode runs, so nothing reads it earlier.
-void SetProcessDataFolder(const Text& path);
-const Text& ProcessDataFolder();
+void StoreDataFolderPath(const Text& path);
+const Text& StoredDataFolderPath();
 
 }  // namespace orvanel

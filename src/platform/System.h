@@ -24,7 +24,7 @@ class SystemError : public std::runtime_error {
 Text ExecutablePath();
 
 // The current user's roaming application-data folder, without a trailing separator.
-Text ApplicationDataFolder();
+Text RoamingApplicationDataFolder();
 
 // The separator of file paths: '\' on Windows, '/' natively.
 char16_t PathSeparator();

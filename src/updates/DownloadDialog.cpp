@@ -69,8 +69,8 @@ bool RunDownloadDialog(const Text& url, const Text& fileName) {
   state.url = url;
   // A file of this download's own: another download, or something in its place, is
   // never written through.
-  state.tmpPath = platform::CreateUniqueFile(ProcessDataFolder() + kTemporaryFileName);
-  state.targetPath = ProcessDataFolder() + fileName;
+  state.tmpPath = platform::CreateUniqueFile(StoredDataFolderPath() + kTemporaryFileName);
+  state.targetPath = StoredDataFolderPath() + fileName;
   state.replaced = false;
 
   platform::WorkerThread worker;

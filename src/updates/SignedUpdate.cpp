@@ -83,14 +83,14 @@ std::optional<UpdateManifest> VerifiedManifest(const Text& manifestPath, const T
 
 void RemoveDownloadedUpdate() {
   for (const Text* name : {&kInstallerFileName, &kManifestFileName, &kManifestSignatureFileName})
-    platform::RemoveFile(ProcessDataFolder() + *name);
+    platform::RemoveFile(StoredDataFolderPath() + *name);
 }
 
 // A small file of the site, as it came, saved whole into the data folder; one over
 // `maxBytes` is none that this program's publisher signed.
 bool SaveSiteFile(const std::string& body, const Text& fileName, size_t maxBytes) {
   if (body.size() > maxBytes) return false;
-  std::FILE* file = platform::OpenFile(ProcessDataFolder() + fileName, "wb");
+  std::FILE* file = platform::OpenFile(StoredDataFolderPath() + fileName, "wb");
   if (!file) return false;
   const bool written = std::fwrite(body.data(), 1, body.size(), file) == body.size();
   return std::fclose(file) == 0 && written;
@@ -114,8 +114,8 @@ UpdateDownload DownloadUpdate() {
   const bool signedManifest =
       SaveSiteFile(*manifest, kManifestFileName, kMaxManifestBytes) &&
       SaveSiteFile(*signature, kManifestSignatureFileName, kMaxManifestSignatureBytes) &&
-      VerifiedManifest(ProcessDataFolder() + kManifestFileName,
-                       ProcessDataFolder() + kManifestSignatureFileName);
+      VerifiedManifest(StoredDataFolderPath() + kManifestFileName,
+                       StoredDataFolderPath() + kManifestSignatureFileName);
   if (signedManifest) return UpdateDownload::Ready;
   RemoveDownloadedUpdate();
   return UpdateDownload::Refused;

@@ -21,7 +21,7 @@ int32_t& RememberedRemoteDataVersion() {
   return version;
 }
 
-Text LocalDataVersionPath() { return ProcessDataFolder() + kDataVersionFileName; }
+Text LocalDataVersionPath() { return StoredDataFolderPath() + kDataVersionFileName; }
 
 }  // namespace
 

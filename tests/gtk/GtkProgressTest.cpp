@@ -41,7 +41,7 @@ class GtkProgressTest : public testing::Test {
   GtkProgressTest() {
     UseDesktopFrontend();
     mkdir(DataFolder().c_str(), 0755);
-    SetProcessDataFolder(Utf8ToWide(DataFolder() + "/"));
+    StoreDataFolderPath(Utf8ToWide(DataFolder() + "/"));
     for (size_t i = 0; i < kParts; ++i) parts_.push_back(std::string(kPartSize, char('a' + i)));
   }
 

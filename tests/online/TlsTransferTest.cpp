@@ -61,7 +61,7 @@ class TlsTransferTest : public testing::Test {
 
   TlsTransferTest() {
     mkdir(DataFolder().c_str(), 0700);
-    SetProcessDataFolder(Utf8ToWide(DataFolder() + "/"));
+    StoreDataFolderPath(Utf8ToWide(DataFolder() + "/"));
   }
 
   std::string DataFolder() const { return dir_ / "Orvanel"; }

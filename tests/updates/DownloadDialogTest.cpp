@@ -21,7 +21,7 @@ class DownloadDialogTest : public testing::Test {
  protected:
   DownloadDialogTest() {
     mkdir(DataFolder().c_str(), 0755);
-    SetProcessDataFolder(Utf8ToWide(DataFolder() + "/"));
+    StoreDataFolderPath(Utf8ToWide(DataFolder() + "/"));
   }
 
   std::string DataFolder() const { return dir_ / "Orvanel"; }

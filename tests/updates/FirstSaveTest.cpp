@@ -14,7 +14,7 @@ namespace {
 TEST(FirstSaveTest, SaveBeforeAnyCheckWritesZero) {
   TempDir dir;
   mkdir((dir / "Orvanel").c_str(), 0755);
-  SetProcessDataFolder(Utf8ToWide(dir / "Orvanel/"));
+  StoreDataFolderPath(Utf8ToWide(dir / "Orvanel/"));
   WriteFile(dir / "Orvanel/data_version.txt", "12");
   ASSERT_TRUE(SaveDataVersion());
   EXPECT_EQ(ReadFile(dir / "Orvanel/data_version.txt"), "0");

@@ -19,7 +19,7 @@ class VersionChecksTest : public testing::Test {
  protected:
   VersionChecksTest() : downloadSite_("ORVANEL_DOWNLOAD_SITE", site_.Base()) {
     mkdir(DataFolder().c_str(), 0755);
-    SetProcessDataFolder(Utf8ToWide(DataFolder() + "/"));
+    StoreDataFolderPath(Utf8ToWide(DataFolder() + "/"));
   }
 
   std::string DataFolder() const { return dir_ / "Orvanel"; }

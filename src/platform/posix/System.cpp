@@ -52,7 +52,7 @@ Text ExecutablePath() {
 
 // A root copy started for a user works in its own protected folder; what it needs of
 // the user's data folder comes over the channel from the user's process.
-Text ApplicationDataFolder() {
+Text RoamingApplicationDataFolder() {
   if (IsElevatedCopy()) return PathFromBytes(posix::ProtectedRunFolder());
   return PathFromBytes(DataHome());
 }
@@ -88,7 +88,7 @@ void StartElevated(const Text& program, const Text& parameters) {
   if (access(kPkexec, X_OK) != 0) throw ElevationError(ElevationFailure::Unavailable, -1);
   std::vector<std::string> argv = {kPkexec, PathBytes(program)};
   if (!parameters.empty()) argv.push_back(PathBytes(parameters));
-  const auto end = posix::RunElevatedCopy(argv, PathBytes(ProcessDataFolder()));
+  const auto end = posix::RunElevatedCopy(argv, PathBytes(StoredDataFolderPath()));
   const int status = end.status;
   if (status == 0) return;
   if (status < 0) throw ElevationError(ElevationFailure::Unavailable, status);

@@ -89,7 +89,7 @@ std::wstring ApplicationDataFolderOfProfile() {
 
 }  // namespace
 
-Text ApplicationDataFolder() {
+Text RoamingApplicationDataFolder() {
   const std::wstring own = ApplicationDataFolderOfProfile();
   if (!own.empty()) return FromWide(own.c_str());
   wchar_t path[MAX_PATH] = L"";

@@ -142,7 +142,7 @@ OwnedHandle HoldUsersOwnFolder(const Text& folder, DWORD extraAccess, bool creat
 
 OwnedHandle HoldFolderOfElevatedCopy(const Text& folder, bool createMissing) {
   // The folder this run settled on at its start; asked anew only where none was set.
-  const Text& settled = ProcessDataFolder();
+  const Text& settled = StoredDataFolderPath();
   const std::wstring dataFolder =
       WithoutClosingSeparators(settled.empty() ? DataFolderPath() : settled);
   if (!dataFolder.empty() &&

@@ -117,7 +117,7 @@ int SetSettingsKeyAccess(const wchar_t* sddl) {
 }
 
 int DataFolder() {
-  Print("folder", orvanel::WideToUtf8(orvanel::platform::ApplicationDataFolder()));
+  Print("folder", orvanel::WideToUtf8(orvanel::platform::RoamingApplicationDataFolder()));
   wchar_t shell[MAX_PATH] = L"";
   Print("shell", SHGetSpecialFolderPathW(nullptr, shell, CSIDL_APPDATA, FALSE)
                      ? orvanel::WideToUtf8(FromWide(shell))
