@@ -170,7 +170,7 @@ step "Analytics requests the info site received, as the publisher's report count
 # The endpoint writes each request to a log of its own (publisher/nginx/), which the
 # report command reads.
 analytics_log="$tmp/server/logs/analytics.log"
-"$bin/orvanel-report" "$analytics_log" | sed -n '1,12p'
+"$bin/orvanel-report" "$analytics_log"
 installs=$(grep -c '&install=true' "$analytics_log" || true)
 uninstalls=$(grep -c '&uninstall=true' "$analytics_log" || true)
 
