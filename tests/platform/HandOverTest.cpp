@@ -233,7 +233,7 @@ bool RequestAnsweredBy(const std::function<void(int channel)>& answer, const std
     dup2(ends[1], 1);
     OpenCallerChannel();
     const int out = OpenCopy(copy);
-    const auto received = RequestCallerFile("installer.exe", kLimit, false, out);
+    const auto received = RequestCallerFile("installer.exe", kLimit, AfterHandOver::Keep, out);
     _exit(received && received->size == static_cast<uint64_t>(lseek(out, 0, SEEK_END)) ? 0 : 1);
   }
   close(ends[1]);

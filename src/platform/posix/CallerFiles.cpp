@@ -32,9 +32,9 @@ std::optional<ReceivedFile> MakeCopy(const std::string& copy, Fill fill) {
 
 }  // namespace
 
-std::optional<ReceivedFile> FetchCallerFile(const std::string& name, uint64_t maxBytes, bool take,
-                                            const std::string& copy) {
-  return MakeCopy(copy, [&](int fd) { return RequestCallerFile(name, maxBytes, take, fd); });
+std::optional<ReceivedFile> FetchCallerFile(const std::string& name, uint64_t maxBytes,
+                                            AfterHandOver after, const std::string& copy) {
+  return MakeCopy(copy, [&](int fd) { return RequestCallerFile(name, maxBytes, after, fd); });
 }
 
 std::optional<ReceivedFile> CopyOwnFile(const std::string& source, uint64_t maxBytes,

@@ -10,8 +10,8 @@
 namespace orvanel::platform::posix {
 
 // The caller's data-folder file `name`, fetched over the channel into `copy`.
-std::optional<ReceivedFile> FetchCallerFile(const std::string& name, uint64_t maxBytes, bool take,
-                                            const std::string& copy);
+std::optional<ReceivedFile> FetchCallerFile(const std::string& name, uint64_t maxBytes,
+                                            AfterHandOver after, const std::string& copy);
 
 // The file at `source` (this process's own), copied into `copy` and then removed.
 std::optional<ReceivedFile> CopyOwnFile(const std::string& source, uint64_t maxBytes,

@@ -180,14 +180,14 @@ void OpenCallerChannel() {
 }
 
 std::optional<ReceivedFile> RequestCallerFile(const std::string& name, uint64_t maxBytes,
-                                              bool take, int fd) {
+                                              AfterHandOver after, int fd) {
   Channel& channel = CallerChannel();
   if (!channel.in.valid() || !IsPlainFileName(name)) {
     errno = channel.in.valid() ? EINVAL : EPIPE;
     return std::nullopt;
   }
   const std::string request =
-      std::string(take ? "TAKE " : "FILE ") + std::to_string(maxBytes) + " " + name + "\n";
+      std::string(after == AfterHandOver::Remove ? "TAKE " : "FILE ") + std::to_string(maxBytes) + " " + name + "\n";
   if (!WriteAll(channel.out.get(), request.data(), request.size())) {
     Break(channel);
     errno = EPIPE;

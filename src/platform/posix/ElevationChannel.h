@@ -31,6 +31,10 @@ struct ReceivedFile {
 // copy prints can reach the channel.
 void OpenCallerChannel();
 
+// What the caller does with a file once it has handed it over: keeps it in its data
+// folder, or removes it there (a downloaded installer, so that it is started once).
+enum class AfterHandOver { Keep, Remove };
+
 // Asks the caller for its data-folder file `name` and copies the file handed over into
 // `fd` (this process's own, open for reading and writing). Nothing when the caller
 // refuses, hands over no regular file or one over `maxBytes` (of which nothing is
@@ -38,7 +42,7 @@ void OpenCallerChannel();
 // EFBIG for one over the limit, EPIPE when the channel broke. After a broken answer the
 // channel is closed for good.
 std::optional<ReceivedFile> RequestCallerFile(const std::string& name, uint64_t maxBytes,
-                                              bool take, int fd);
+                                              AfterHandOver after, int fd);
 
 // True once the caller broke off: it closed the channel or answered out of turn. A run
 // that lost its caller so cannot have done all it was asked.

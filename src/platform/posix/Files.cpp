@@ -46,7 +46,8 @@ bool FetchFromCallerOnFirstRead(const std::string& path, int flags) {
   struct stat info {};
   if (maxBytes == 0 || lstat(path.c_str(), &info) == 0) return true;
   mkdir(folder.c_str(), 0700);
-  if (posix::FetchCallerFile(name, maxBytes, false, path) || errno != EFBIG) return true;
+  if (posix::FetchCallerFile(name, maxBytes, posix::AfterHandOver::Keep, path) || errno != EFBIG)
+    return true;
   tooLarge.insert(name);
   return false;
 }

@@ -20,7 +20,8 @@ std::optional<ProtectedFile> TakeFromCaller(const Text& name, uint64_t maxBytes)
   if (folder.empty()) return std::nullopt;
   const std::string copy = folder + "/" + PathBytes(name);
   const auto received = IsElevatedCopy()
-                            ? posix::FetchCallerFile(PathBytes(name), maxBytes, true, copy)
+                            ? posix::FetchCallerFile(PathBytes(name), maxBytes,
+                                                     posix::AfterHandOver::Remove, copy)
                             : posix::CopyOwnFile(PathBytes(DataFolderPath() + name), maxBytes, copy);
   if (!received) return std::nullopt;
   return ProtectedFile{PathFromBytes(copy), received->size, received->sha256};
